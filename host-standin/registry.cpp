@@ -1,0 +1,41 @@
+#include <cstdlib>
+
+#include "registry.h"
+
+namespace standin {
+namespace detail {
+
+// Never destroyed: a module may call in while the process exits.
+std::recursive_mutex &mutex()
+{
+    static auto *const instance = new std::recursive_mutex;
+    return *instance;
+}
+
+State &state()
+{
+    static auto *const instance = new State;
+    return *instance;
+}
+
+}  // namespace detail
+
+void reset()
+{
+    detail::Locked locked;
+    for (auto &entry : locked->live)
+        std::free(const_cast<void *>(entry.first));
+    *locked = detail::State{};
+}
+
+std::vector<std::string> faults()
+{
+    return detail::snapshot(&detail::State::faults);
+}
+
+int service_calls()
+{
+    return detail::snapshot(&detail::State::service_calls);
+}
+
+}  // namespace standin

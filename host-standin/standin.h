@@ -1,0 +1,108 @@
+// A scriptable stand-in for the host's libraries: it implements every host
+// function a module links against, records what the module did with them,
+// and lets a test decide what they answer. Thread-safe; one per process.
+#ifndef HOST_STANDIN_STANDIN_H
+#define HOST_STANDIN_STANDIN_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/zaripc.h"
+
+namespace standin {
+
+// Forget everything recorded and return to the default script: an IPC handle
+// present, dispatch result 0, no process behind the PID file, copies that
+// succeed, releases that return 0.
+void reset();
+
+// Contract breaches seen so far: a host string released twice or never
+// handed out, a socket read after its close or closed twice, a line pointer
+// not null before csock_getline. Empty when the module behaved.
+std::vector<std::string> faults();
+
+// How many host functions the module has called since reset().
+int service_calls();
+
+// --- logging -------------------------------------------------------------
+
+enum class Level { info, error };
+
+struct LogEntry {
+    Level level;
+    int context;           // first argument, 0 from a module
+    std::string file;      // the tag arguments given before the format
+    std::string function;
+    int line;
+    std::string format;    // the format as passed
+    std::string text;      // the message fully formatted
+};
+
+std::vector<LogEntry> logs();
+
+// --- IPC -----------------------------------------------------------------
+
+struct Command {
+    zaripc *ipc;
+    std::string endpoint;
+    std::string text;
+    int reserved_a, reserved_b, reserved_c;
+    zicmd_failed_fn failed;
+    zicmd_data_ready_fn data_ready;
+    void *context;
+};
+
+// The handle message_if_get_zaripc hands out while one is present.
+zaripc *ipc_handle();
+void set_ipc_present(bool present);
+void set_dispatch_result(int result);
+// Runs inside zicmd_docommand, after the command is recorded and before the
+// result is returned: a reply delivered here arrives during the dispatch.
+void on_dispatch(std::function<void(const Command &)> hook);
+std::vector<Command> commands();
+
+// What happened to the reply socket during one delivery.
+struct Delivery {
+    int getline_calls;
+    bool closed;
+    int close_flags;
+};
+
+// Call the command's data-ready callback with a socket holding `line`; the
+// line is released when the socket is closed. `context` overrides the
+// command's context (nullptr to send a null one).
+Delivery deliver_line(const Command &command, const std::string &line);
+Delivery deliver_line(const Command &command, const std::string &line, void *context);
+// Call the data-ready callback with a socket whose getline answers `result`
+// and sets no line.
+Delivery deliver_getline_result(const Command &command, int result);
+// Call the failure callback with the host's handle and a failure text.
+void deliver_failure(const Command &command);
+void deliver_failure(const Command &command, void *context);
+
+// --- PID files -------------------------------------------------------------
+
+void set_pidfile_result(int result);
+std::vector<std::string> pidfile_paths();
+
+// --- host strings ------------------------------------------------------------
+
+struct SlabCall {
+    const void *pointer;   // the copy made, or the pointer released
+    std::string text;      // copies only: the text copied
+    std::string file;
+    int line;
+};
+
+// The next `count` copies fail (return null); copies after them succeed.
+void fail_copies(int count);
+void set_release_result(int result);
+std::vector<SlabCall> copies();
+std::vector<SlabCall> releases();
+// Strings handed out by slab_dstrdup and not yet released.
+int live_strings();
+
+}  // namespace standin
+
+#endif

@@ -1,0 +1,317 @@
+// The mesh settings module: publishes the mesh daemon's loop-prevention
+// setting, kept as a cache filled by asynchronous commands, and whether the
+// topology-trace capture is running.
+//
+// No heap, no threads, no locks, no static destructors. Every string handed
+// to the host is a host copy that the host gives back through freeString.
+
+#include <stdint.h>
+#include <string.h>
+
+#include "host/clogger.h"
+#include "host/csock.h"
+#include "host/pidfile.h"
+#include "host/slab.h"
+#include "host/zaripc.h"
+#include "uimod.h"
+
+// The format must be a literal: a reply line only ever goes in as an argument.
+#define MESH_LOG(logger, format, ...)                                                   \
+    logger(0, source_path, __func__, __LINE__, "[%s:%d] %s(): " format, source_path,      \
+           __LINE__, __func__ __VA_OPT__(, ) __VA_ARGS__)
+#define MESH_LOG_INFO(format, ...) MESH_LOG(clogger__info, format __VA_OPT__(, ) __VA_ARGS__)
+#define MESH_LOG_ERR(format, ...) MESH_LOG(clogger__err, format __VA_OPT__(, ) __VA_ARGS__)
+
+namespace zar {
+namespace {
+
+// The path every log line and every host string is tagged with.
+constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
+
+constexpr char module_name[] = "meshd";
+
+constexpr char loop_prevention_state_name[] = "loop_prevention_state";
+constexpr char capture_trace_running_name[] = "capture_topology_trace_is_running";
+constexpr char capture_trace_pid_file[] = "/var/run/capture_topology_trace.pid";
+constexpr char capture_trace_stopped_text[] = "0";
+constexpr char capture_trace_running_text[] = "1";
+
+constexpr char query_command[] = "ldap ldap show_loop_prevention_enabled";
+constexpr char set_command_prefix[] = "ldap ldap set_loop_prevention_enabled ";
+constexpr size_t set_command_prefix_length = sizeof set_command_prefix - 1;
+constexpr size_t set_command_capacity = 64;
+
+// The mesh daemon's flag, as it replies and as the set command takes it.
+constexpr char daemon_flag_off[] = "0";
+constexpr char daemon_flag_on[] = "1";
+static_assert(set_command_prefix_length + sizeof daemon_flag_on <= set_command_capacity,
+              "set command fits its buffer");
+
+constexpr uintptr_t loop_prevention_state_id = 1;
+constexpr uintptr_t capture_trace_running_id = 2;
+
+// Value id 1 as the host reads and writes it. The daemon's flag is offset by
+// one from it; the two meet only in the conversions below.
+enum class LoopPreventionState : int32_t { UNKNOWN = 0, DISABLED = 1, ENABLED = 2 };
+
+constexpr char state_text_unknown[] = "0";
+constexpr char state_text_disabled[] = "1";
+constexpr char state_text_enabled[] = "2";
+
+const char *text_form(LoopPreventionState state)
+{
+    switch (state) {
+    case LoopPreventionState::DISABLED:
+        return state_text_disabled;
+    case LoopPreventionState::ENABLED:
+        return state_text_enabled;
+    case LoopPreventionState::UNKNOWN:
+        break;
+    }
+    return state_text_unknown;
+}
+
+// A null text is refused like any other text that names no state.
+LoopPreventionState state_from_value_text(const char *text)
+{
+    if (text == nullptr)
+        return LoopPreventionState::UNKNOWN;
+    if (strcmp(text, state_text_disabled) == 0)
+        return LoopPreventionState::DISABLED;
+    if (strcmp(text, state_text_enabled) == 0)
+        return LoopPreventionState::ENABLED;
+    return LoopPreventionState::UNKNOWN;
+}
+
+LoopPreventionState state_from_reply_line(const char *line)
+{
+    if (strcmp(line, daemon_flag_off) == 0)
+        return LoopPreventionState::DISABLED;
+    if (strcmp(line, daemon_flag_on) == 0)
+        return LoopPreventionState::ENABLED;
+    return LoopPreventionState::UNKNOWN;
+}
+
+}  // namespace
+
+class MeshPlugin final : public UIMod_Base {
+public:
+    // The one module object, constructed on first use under the run time's
+    // one-time guard; never destroyed, so late callbacks still find it.
+    static MeshPlugin &instance();
+
+    int init(void *host) override;
+    int exit(void *host) override;
+    int getName(void *host, void *id, char **name) override;
+    int getValue(void *host, void *id, char **text) override;
+    int setValue(void *host, void *id, char *text) override;
+    int freeString(void *host, char *text) override;
+
+private:
+    MeshPlugin() : UIMod_Base(1, 2) {}
+
+    static void zicmd_loop_prevention_state_data_ready(csock *sock, void *context);
+    static void zicmd_loop_prevention_state_failed(zaripc *ipc, const char *text, void *context);
+
+    void set_loop_prevention_state(LoopPreventionState state);
+    int zicmd_execute_command(const char *command);
+    int zicmd_set_loop_prevention_state(LoopPreventionState state);
+
+    static const char *const ipc_endpoint_meshd;
+
+    // A plain field: the host serialises its calls and callbacks.
+    LoopPreventionState cached_loop_prevention_state = LoopPreventionState::UNKNOWN;
+};
+
+const char *const MeshPlugin::ipc_endpoint_meshd = "meshd";
+
+MeshPlugin &MeshPlugin::instance()
+{
+    static MeshPlugin plugin;
+    return plugin;
+}
+
+int MeshPlugin::init(void *)
+{
+    zicmd_execute_command(query_command);
+    return 0;
+}
+
+// Not a tear-down: the object and its cache outlive it.
+int MeshPlugin::exit(void *)
+{
+    return 0;
+}
+
+int MeshPlugin::getName(void *, void *id, char **name)
+{
+    const char *text;
+    switch (reinterpret_cast<uintptr_t>(id)) {
+    case loop_prevention_state_id:
+        text = loop_prevention_state_name;
+        break;
+    case capture_trace_running_id:
+        text = capture_trace_running_name;
+        break;
+    default:
+        return -1;
+    }
+    *name = slab_dstrdup(text, source_path, __LINE__);
+    return *name != nullptr ? 0 : -1;
+}
+
+// Value id 1 comes from the cache, which a read refills only while it is
+// unknown; value id 2 asks the PID file anew every time.
+int MeshPlugin::getValue(void *, void *id, char **text)
+{
+    const char *value;
+    switch (reinterpret_cast<uintptr_t>(id)) {
+    case loop_prevention_state_id:
+        if (cached_loop_prevention_state == LoopPreventionState::UNKNOWN)
+            zicmd_execute_command(query_command);
+        // Read after the dispatch: a reply handled during it counts.
+        value = text_form(cached_loop_prevention_state);
+        break;
+    case capture_trace_running_id:
+        value = pidfile_read(capture_trace_pid_file) == -1 ? capture_trace_stopped_text
+                                                              : capture_trace_running_text;
+        break;
+    default:
+        return -1;
+    }
+    *text = slab_dstrdup(value, source_path, __LINE__);
+    return *text != nullptr ? 0 : -1;
+}
+
+// A write only sends the set command; the cache follows the daemon's reply.
+int MeshPlugin::setValue(void *, void *id, char *text)
+{
+    if (reinterpret_cast<uintptr_t>(id) != loop_prevention_state_id)
+        return -1;
+    return zicmd_set_loop_prevention_state(state_from_value_text(text)) == 0 ? 0 : -1;
+}
+
+int MeshPlugin::freeString(void *, char *text)
+{
+    return slab_cbcontext_free(text, source_path, __LINE__);
+}
+
+void MeshPlugin::set_loop_prevention_state(LoopPreventionState state)
+{
+    if (cached_loop_prevention_state == state)
+        return;
+    cached_loop_prevention_state = state;
+    MESH_LOG_INFO("Cached loop prevention state changed to %s", text_form(state));
+}
+
+// Returns -1 when the command could not be handed over, else the dispatch
+// result. Every failure leaves the cache unknown, so the next read queries.
+int MeshPlugin::zicmd_execute_command(const char *command)
+{
+    zaripc *ipc = message_if_get_zaripc();
+    if (ipc == nullptr) {
+        MESH_LOG_ERR("Pelnor IPC endpoint is not set");
+        set_loop_prevention_state(LoopPreventionState::UNKNOWN);
+        return -1;
+    }
+    int result = zicmd_docommand(ipc, ipc_endpoint_meshd, command, 0,
+                                 zicmd_loop_prevention_state_failed,
+                                 zicmd_loop_prevention_state_data_ready, 0, 0, this);
+    if (result < 0) {
+        set_loop_prevention_state(LoopPreventionState::UNKNOWN);
+        return -1;
+    }
+    return result;
+}
+
+int MeshPlugin::zicmd_set_loop_prevention_state(LoopPreventionState state)
+{
+    const char *flag;
+    switch (state) {
+    case LoopPreventionState::DISABLED:
+        flag = daemon_flag_off;
+        break;
+    case LoopPreventionState::ENABLED:
+        flag = daemon_flag_on;
+        break;
+    default:
+        MESH_LOG_ERR("LoopPreventionState::UNKNOWN is not allowed");
+        return -1;
+    }
+    char command[set_command_capacity] = {};
+    memcpy(command, set_command_prefix, set_command_prefix_length);
+    memcpy(command + set_command_prefix_length, flag, sizeof daemon_flag_on);
+    return zicmd_execute_command(command);
+}
+
+// The reply to a query and to a set command alike: the daemon's setting now.
+void MeshPlugin::zicmd_loop_prevention_state_data_ready(csock *sock, void *context)
+{
+    if (context == nullptr)
+        return;
+    char *line = nullptr;
+    if (csock_getline(sock, &line) != 1)
+        return;  // the socket stays with the host
+    MESH_LOG_INFO("Received line \"%s\"", line);
+    LoopPreventionState state = state_from_reply_line(line);
+    if (state == LoopPreventionState::UNKNOWN)
+        MESH_LOG_ERR("Received unknown loop prevention state \"%s\"", line);
+    static_cast<MeshPlugin *>(context)->set_loop_prevention_state(state);
+    csock_close(sock, 0);  // ends the line's life too
+}
+
+void MeshPlugin::zicmd_loop_prevention_state_failed(zaripc *, const char *, void *context)
+{
+    if (context == nullptr)
+        return;
+    static_cast<MeshPlugin *>(context)->set_loop_prevention_state(LoopPreventionState::UNKNOWN);
+}
+
+namespace {
+
+// An entry of the host's table: obtains the module object and runs one
+// operation on it, with the host's arguments as they came. The signature is
+// the operation's own, so a table field can only take its matching entry.
+template <auto Operation>
+struct Entry;
+
+template <typename Result, typename Class, typename... Args, Result (Class::*Operation)(void *, Args...)>
+struct Entry<Operation> {
+    static Result call(void *host, Args... args)
+    {
+        return (MeshPlugin::instance().*Operation)(host, args...);
+    }
+};
+
+}  // namespace
+}  // namespace zar
+
+// Fills the table and does nothing else; `unassigned` stays the host's.
+extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(UIMod_Ops *ops)
+{
+    using zar::Entry;
+    using zar::MeshPlugin;
+    ops->module_name = zar::module_name;
+    ops->init = Entry<&MeshPlugin::init>::call;
+    ops->exit = Entry<&MeshPlugin::exit>::call;
+    ops->getFirstId = Entry<&MeshPlugin::getFirstId>::call;
+    ops->getNextId = Entry<&MeshPlugin::getNextId>::call;
+    ops->getValue = Entry<&MeshPlugin::getValue>::call;
+    ops->getName = Entry<&MeshPlugin::getName>::call;
+    ops->checkId = Entry<&MeshPlugin::checkId>::call;
+    ops->setValue = Entry<&MeshPlugin::setValue>::call;
+    ops->hookA = Entry<&MeshPlugin::hookA>::call;
+    ops->hookB = Entry<&MeshPlugin::hookB>::call;
+    ops->hookC = Entry<&MeshPlugin::hookC>::call;
+    ops->hookD = Entry<&MeshPlugin::hookD>::call;
+    ops->freeString = Entry<&MeshPlugin::freeString>::call;
+    ops->hookE = Entry<&MeshPlugin::hookE>::call;
+    ops->hookF = Entry<&MeshPlugin::hookF>::call;
+    ops->hookG = Entry<&MeshPlugin::hookG>::call;
+    ops->hookH = Entry<&MeshPlugin::hookH>::call;
+    ops->hookI = Entry<&MeshPlugin::hookI>::call;
+    ops->hookJ = Entry<&MeshPlugin::hookJ>::call;
+    ops->hookK = Entry<&MeshPlugin::hookK>::call;
+    ops->trailer = 1;
+    return 0;
+}

@@ -1,0 +1,378 @@
+// The loop-prevention cache: its state machine, its messages, and the
+// commands it sends to the mesh daemon.
+#include "module_host.h"
+
+namespace {
+
+const std::string query = "ldap ldap show_loop_prevention_enabled";
+const std::string set_disabled = "ldap ldap set_loop_prevention_enabled 0";
+const std::string set_enabled = "ldap ldap set_loop_prevention_enabled 1";
+
+const char *const change_fn = "set_loop_prevention_state";
+const char *const ready_fn = "zicmd_loop_prevention_state_data_ready";
+const char *const execute_fn = "zicmd_execute_command";
+const char *const set_fn = "zicmd_set_loop_prevention_state";
+
+Message changed_to(const std::string &text)
+{
+    return info(change_fn, "Cached loop prevention state changed to " + text);
+}
+
+// The cache as value id 1 reads it.
+enum class Cache { unknown, disabled, enabled };
+
+const char *text_of(Cache cache)
+{
+    return cache == Cache::unknown ? "0" : cache == Cache::disabled ? "1" : "2";
+}
+
+class LoopPrevention : public ModuleTest {
+public:
+    // Bring the cache to `cache` through the daemon's own replies, with a
+    // query outstanding for the event to answer, then mark.
+    void start_at(Cache cache)
+    {
+        EXPECT_EQ(ops_.init(host_), 0);
+        if (cache != Cache::unknown) {
+            reply(cache == Cache::enabled ? "1" : "0");
+            EXPECT_EQ(ops_.init(host_), 0);
+        }
+        mark();
+    }
+
+    // The cache holds `cache`: a read yields its text, and sends a query
+    // exactly when the cache is unknown.
+    void expect_cache(Cache cache)
+    {
+        mark();
+        EXPECT_EQ(value(1), text_of(cache));
+        EXPECT_EQ(sent(), cache == Cache::unknown ? std::vector<std::string>{query}
+                                                  : std::vector<std::string>{});
+    }
+
+    int write(const char *text) { return ops_.setValue(host_, id_pointer(1), const_cast<char *>(text)); }
+
+    // The messages an event adds: its own, then the change message if the
+    // state moved.
+    static std::vector<Message> with_change(std::vector<Message> own, Cache from, Cache to)
+    {
+        if (from != to)
+            own.push_back(changed_to(text_of(to)));
+        return own;
+    }
+};
+
+const Cache all_states[] = {Cache::unknown, Cache::disabled, Cache::enabled};
+
+std::string state_name(Cache cache)
+{
+    return cache == Cache::unknown ? "Unknown" : cache == Cache::disabled ? "Disabled" : "Enabled";
+}
+
+// --- reply lines ------------------------------------------------------------
+
+struct ReplyLine {
+    const char *label;
+    std::string line;
+    Cache result;
+};
+
+const ReplyLine reply_lines[] = {
+    {"Zero", "0", Cache::disabled},
+    {"One", "1", Cache::enabled},
+    {"Two", "2", Cache::unknown},
+    {"True", "true", Cache::unknown},
+    {"Empty", "", Cache::unknown},
+    {"TrailingBlank", "1 ", Cache::unknown},
+    {"TrailingCarriageReturn", "1\r", Cache::unknown},
+    {"LeadingZero", "01", Cache::unknown},
+    {"FormatDirectives", "%s%n%x", Cache::unknown},
+    {"EmbeddedNul", std::string("1\0", 2), Cache::enabled},
+};
+
+class ReplyFromState : public LoopPrevention,
+                       public testing::WithParamInterface<std::tuple<Cache, ReplyLine>> {};
+
+TEST_P(ReplyFromState, MovesTheCacheAndLogsInOrder)
+{
+    auto [from, reply_line] = GetParam();
+    start_at(from);
+    // The module sees the line up to its first NUL, as a C string.
+    std::string seen = reply_line.line.c_str();
+
+    standin::Delivery delivery = reply(reply_line.line);
+
+    EXPECT_EQ(delivery.getline_calls, 1);
+    EXPECT_TRUE(delivery.closed);
+    EXPECT_EQ(delivery.close_flags, 0);
+    std::vector<Message> own = {info(ready_fn, "Received line \"" + seen + "\"")};
+    if (reply_line.result == Cache::unknown)
+        own.push_back(error(ready_fn, "Received unknown loop prevention state \"" + seen + "\""));
+    EXPECT_EQ(messages(), with_change(own, from, reply_line.result));
+    expect_cache(reply_line.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, ReplyFromState,
+                         testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(reply_lines)),
+                         [](const auto &param) {
+                             return state_name(std::get<0>(param.param)) + "_" +
+                                    std::get<1>(param.param).label;
+                         });
+
+// --- other events --------------------------------------------------------------
+
+struct Event {
+    const char *label;
+    void (*apply)(LoopPrevention &test);
+    bool moves_to_unknown;       // else the cache keeps its state
+    std::vector<Message> own;    // messages before any change message
+};
+
+void query_via_init(LoopPrevention &test)
+{
+    EXPECT_EQ(test.ops_.init(test.host_), 0);
+}
+
+const Event events[] = {
+    {"FailureCallback",
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, true, {}},
+    {"NoLine",
+     [](LoopPrevention &) {
+         auto delivery = standin::deliver_getline_result(standin::commands().back(), 0);
+         EXPECT_EQ(delivery.getline_calls, 1);
+         EXPECT_FALSE(delivery.closed);
+     },
+     false, {}},
+    {"NegativeGetline",
+     [](LoopPrevention &) {
+         EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), -1).closed);
+     },
+     false, {}},
+    {"GetlineTwo",
+     [](LoopPrevention &) {
+         EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), 2).closed);
+     },
+     false, {}},
+    {"NullContextReply",
+     [](LoopPrevention &) {
+         auto delivery = standin::deliver_line(standin::commands().back(), "0", nullptr);
+         EXPECT_EQ(delivery.getline_calls, 0);
+         EXPECT_FALSE(delivery.closed);
+     },
+     false, {}},
+    {"NullContextFailure",
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, false, {}},
+    {"InitWithoutIpc",
+     [](LoopPrevention &test) {
+         standin::set_ipc_present(false);
+         query_via_init(test);
+         standin::set_ipc_present(true);
+     },
+     true, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+    {"InitRejected",
+     [](LoopPrevention &test) {
+         standin::set_dispatch_result(-1);
+         query_via_init(test);
+         standin::set_dispatch_result(0);
+     },
+     true, {}},
+    {"InitAcceptedPositive",
+     [](LoopPrevention &test) {
+         standin::set_dispatch_result(3);
+         query_via_init(test);
+         standin::set_dispatch_result(0);
+     },
+     false, {}},
+    {"WriteWithoutIpc",
+     [](LoopPrevention &test) {
+         standin::set_ipc_present(false);
+         EXPECT_EQ(test.write("2"), -1);
+         standin::set_ipc_present(true);
+     },
+     true, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+};
+
+class EventFromState : public LoopPrevention,
+                       public testing::WithParamInterface<std::tuple<Cache, Event>> {};
+
+TEST_P(EventFromState, MovesTheCacheAndLogsInOrder)
+{
+    auto [from, event] = GetParam();
+    start_at(from);
+
+    event.apply(*this);
+
+    Cache to = event.moves_to_unknown ? Cache::unknown : from;
+    EXPECT_EQ(messages(), with_change(event.own, from, to));
+    expect_cache(to);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, EventFromState,
+                         testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(events)),
+                         [](const auto &param) {
+                             return state_name(std::get<0>(param.param)) + "_" +
+                                    std::get<1>(param.param).label;
+                         });
+
+// --- reads --------------------------------------------------------------------
+
+TEST_F(LoopPrevention, InitSendsOneQueryWhateverTheCacheHolds)
+{
+    start_at(Cache::enabled);
+    EXPECT_EQ(ops_.init(host_), 0);
+    EXPECT_EQ(sent(), std::vector<std::string>{query});
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LoopPrevention, InitWithoutIpcOnAFreshObjectLogsOnlyTheMissingEndpoint)
+{
+    standin::set_ipc_present(false);
+    EXPECT_EQ(ops_.init(host_), 0);
+    EXPECT_EQ(messages(), std::vector<Message>{error(execute_fn, "Pelnor IPC endpoint is not set")});
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LoopPrevention, EveryReadWhileUnknownQueriesAgain)
+{
+    EXPECT_EQ(value(1), "0");
+    EXPECT_EQ(value(1), "0");
+    EXPECT_EQ(sent(), (std::vector<std::string>{query, query}));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LoopPrevention, AReplyHandledDuringTheDispatchIsRead)
+{
+    standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "1"); });
+    EXPECT_EQ(value(1), "2");
+    standin::on_dispatch(nullptr);
+    EXPECT_EQ(messages(), (std::vector<Message>{info(ready_fn, "Received line \"1\""), changed_to("2")}));
+    expect_cache(Cache::enabled);
+}
+
+TEST_F(LoopPrevention, AFailedReadStillYieldsATextAndQueriesAgainNextTime)
+{
+    standin::set_dispatch_result(-7);
+    EXPECT_EQ(value(1), "0");
+    standin::set_dispatch_result(0);
+    EXPECT_EQ(value(1), "0");
+    EXPECT_EQ(sent(), (std::vector<std::string>{query, query}));
+}
+
+TEST_F(LoopPrevention, TheLastReplyAppliedWins)
+{
+    EXPECT_EQ(ops_.init(host_), 0);
+    EXPECT_EQ(value(1), "0");
+    auto commands = standin::commands();
+    ASSERT_EQ(commands.size(), 2u);
+    standin::deliver_line(commands[1], "1");
+    standin::deliver_line(commands[0], "0");
+    expect_cache(Cache::disabled);
+}
+
+TEST_F(LoopPrevention, TheSameReplyTwiceLogsNoSecondChange)
+{
+    EXPECT_EQ(ops_.init(host_), 0);
+    EXPECT_TRUE(reply("1").closed);
+    mark();
+    EXPECT_TRUE(reply("1").closed);
+    EXPECT_EQ(messages(), std::vector<Message>{info(ready_fn, "Received line \"1\"")});
+}
+
+TEST_F(LoopPrevention, AReplyAfterExitStillUpdatesTheCache)
+{
+    EXPECT_EQ(ops_.init(host_), 0);
+    EXPECT_EQ(ops_.exit(host_), 0);
+    reply("0");
+    expect_cache(Cache::disabled);
+}
+
+// --- writes -------------------------------------------------------------------
+
+struct Write {
+    const char *label;
+    const char *text;
+    const std::string *command;  // null: refused
+};
+
+const Write writes[] = {
+    {"One", "1", &set_disabled},   {"Two", "2", &set_enabled},     {"Zero", "0", nullptr},
+    {"Three", "3", nullptr},       {"Empty", "", nullptr},         {"Word", "enabled", nullptr},
+    {"Null", nullptr, nullptr},    {"TrailingBlank", "2 ", nullptr}, {"Twelve", "12", nullptr},
+    {"Newline", "1\n", nullptr},
+};
+
+class WriteFromState : public LoopPrevention,
+                       public testing::WithParamInterface<std::tuple<Cache, Write>> {};
+
+// A write sends the set command or is refused; either way the cache keeps
+// its state until the daemon replies.
+TEST_P(WriteFromState, SendsTheSetCommandOrRefuses)
+{
+    auto [from, w] = GetParam();
+    start_at(from);
+
+    int result = write(w.text);
+
+    if (w.command != nullptr) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(sent(), std::vector<std::string>{*w.command});
+        EXPECT_TRUE(messages().empty());
+    } else {
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(messages(), std::vector<Message>{error(set_fn, "LoopPreventionState::UNKNOWN is not allowed")});
+    }
+    expect_cache(from);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, WriteFromState,
+                         testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(writes)),
+                         [](const auto &param) {
+                             return state_name(std::get<0>(param.param)) + "_" +
+                                    std::get<1>(param.param).label;
+                         });
+
+TEST_F(LoopPrevention, TheCacheFollowsTheReplyToAWrite)
+{
+    start_at(Cache::enabled);
+    EXPECT_EQ(write("1"), 0);
+    EXPECT_EQ(value(1), "2") << "unchanged until the reply";
+    reply("0");
+    expect_cache(Cache::disabled);
+}
+
+struct DispatchResult {
+    int dispatch;
+    int write_result;
+    bool moves_to_unknown;
+};
+
+const DispatchResult dispatch_results[] = {
+    {0, 0, false}, {1, -1, false}, {1000, -1, false}, {-1, -1, true}, {-5, -1, true},
+};
+
+TEST_F(LoopPrevention, AWriteSucceedsOnlyForADispatchResultOfZero)
+{
+    for (const auto &d : dispatch_results) {
+        SCOPED_TRACE(d.dispatch);
+        start_at(Cache::enabled);
+        standin::set_dispatch_result(d.dispatch);
+        EXPECT_EQ(write("1"), d.write_result);
+        standin::set_dispatch_result(0);
+        EXPECT_EQ(sent(), std::vector<std::string>{set_disabled});
+        EXPECT_EQ(messages(), with_change({}, Cache::enabled,
+                                          d.moves_to_unknown ? Cache::unknown : Cache::enabled));
+        expect_cache(d.moves_to_unknown ? Cache::unknown : Cache::enabled);
+    }
+}
+
+TEST_F(LoopPrevention, AWriteWithoutIpcWhileEnabledLogsTheErrorThenTheChange)
+{
+    start_at(Cache::enabled);
+    standin::set_ipc_present(false);
+    EXPECT_EQ(write("2"), -1);
+    EXPECT_EQ(messages(), (std::vector<Message>{error(execute_fn, "Pelnor IPC endpoint is not set"),
+                                                changed_to("0")}));
+}
+
+}  // namespace

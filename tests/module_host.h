@@ -1,0 +1,75 @@
+// Loads the real module as the host does, on a never-used module object, and
+// checks after each test what must always hold of its use of the host.
+#ifndef TESTS_MODULE_HOST_H
+#define TESTS_MODULE_HOST_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+#include "uimod.h"
+
+// A private copy of the .so, so that its module object is fresh: the loader
+// would hand back the already loaded one for the same path.
+class LoadedModule {
+public:
+    LoadedModule();
+    ~LoadedModule();
+    LoadedModule(const LoadedModule &) = delete;
+    LoadedModule &operator=(const LoadedModule &) = delete;
+
+    MeshPlugin_Register_fn *register_fn() const { return register_; }
+
+private:
+    void *handle_ = nullptr;
+    MeshPlugin_Register_fn *register_ = nullptr;
+};
+
+// A log line split at its prefix.
+struct Message {
+    standin::Level level;
+    std::string function;
+    std::string body;
+    bool operator==(const Message &) const = default;
+};
+void PrintTo(const Message &message, std::ostream *out);
+
+Message info(std::string function, std::string body);
+Message error(std::string function, std::string body);
+
+// Helpers are public so that tables of cases can drive the fixture.
+class ModuleTest : public testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Log lines since the mark, checked for their prefix and split at it.
+    std::vector<Message> messages() const;
+    // Command texts sent since the mark, checked for their endpoint,
+    // callbacks, context and zero arguments.
+    std::vector<std::string> sent() const;
+    // From here on, messages() and sent() report only what comes next.
+    void mark();
+
+    // getValue or getName that must succeed; the string goes back through
+    // freeString at once.
+    std::string value(uintptr_t id);
+    std::string name(uintptr_t id);
+
+    // The reply line answering the last command sent.
+    standin::Delivery reply(const std::string &line);
+
+    LoadedModule module_;
+    size_t logs_mark_ = 0;
+    size_t commands_mark_ = 0;
+    UIMod_Ops ops_{};
+    // The host's context: never read, so an address that faults if it were.
+    void *const host_ = reinterpret_cast<void *>(uintptr_t{7});
+};
+
+void *id_pointer(uintptr_t id);
+
+#endif
