@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string format_message(const char *format, va_list args)
+__attribute__((format(printf, 1, 0))) std::string format_message(const char *format, va_list args)
 {
     va_list measure;
     va_copy(measure, args);
@@ -22,7 +22,7 @@ std::string format_message(const char *format, va_list args)
     return text;
 }
 
-void record(standin::Level level, int context, const char *file, const char *function, int line,
+__attribute__((format(printf, 6, 0))) void record(standin::Level level, int context, const char *file, const char *function, int line,
             const char *format, va_list args)
 {
     standin::detail::Serviced serviced;
