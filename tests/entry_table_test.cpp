@@ -8,18 +8,24 @@ namespace {
 constexpr uintptr_t sentinel = 0x5a5a5a5a;
 constexpr size_t words = sizeof(UIMod_Ops) / sizeof(void *);
 
-// The table as the host's memory holds it: one pointer-wide word a field,
-// and the 32-bit trailer in the last word's first four bytes.
+// The table as the host's memory holds it: one pointer-wide word a field
+// (32 bits on the target), the 32-bit trailer at the start of the last word.
 struct RawTable {
     uintptr_t word[words];
+
     uint32_t trailer() const
     {
         uint32_t value;
         std::memcpy(&value, &word[22], sizeof value);
         return value;
     }
+    template <typename Function>
+    Function *at(size_t index) const
+    {
+        return reinterpret_cast<Function *>(word[index]);
+    }
 };
-static_assert(words == 23 || sizeof(void *) == 8, "23 words on a 32-bit target");
+static_assert(sizeof(UIMod_Ops) == 23 * sizeof(void *), "23 pointer-wide words");
 
 RawTable raw(const UIMod_Ops &ops)
 {
@@ -38,25 +44,107 @@ UIMod_Ops table_with_sentinel()
 
 class EntryTable : public ModuleTest {};
 
-TEST_F(EntryTable, RegistrationFillsEveryFieldButTheUnassignedOne)
+using IntHook = int(void *);
+using VoidHook = void(void *);
+using IdOperation = int(void *, uintptr_t, uint32_t *);
+using TextOperation = int(void *, void *, char **);
+
+std::string take(ModuleTest &test, char *text)
+{
+    std::string copy = text != nullptr ? text : "<null>";
+    test.ops_.freeString(test.host_, text);
+    return copy;
+}
+
+// What each word must do, told apart from every other word's operation:
+// the layout is read by index, independently of the struct's field names.
+struct WordProbe {
+    size_t index;
+    const char *operation;
+    void (*probe)(ModuleTest &test, const RawTable &table, size_t index);
+};
+
+const WordProbe word_probes[] = {
+    {1, "init", [](ModuleTest &t, const RawTable &w, size_t i) {
+         EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
+         EXPECT_EQ(t.sent(), std::vector<std::string>{"ldap ldap show_loop_prevention_enabled"});
+     }},
+    {2, "exit", [](ModuleTest &t, const RawTable &w, size_t i) {
+         EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
+         EXPECT_TRUE(t.sent().empty());
+     }},
+    {3, "getFirstId", [](ModuleTest &t, const RawTable &w, size_t i) {
+         uint32_t id = 0;
+         EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 0, &id), 0);
+         EXPECT_EQ(id, 1u);
+         EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 1, &id), -1);
+     }},
+    {4, "getNextId", [](ModuleTest &t, const RawTable &w, size_t i) {
+         uint32_t id = 0;
+         EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 1, &id), 0);
+         EXPECT_EQ(id, 2u);
+     }},
+    {5, "getValue", [](ModuleTest &t, const RawTable &w, size_t i) {
+         char *text = nullptr;
+         EXPECT_EQ(w.at<TextOperation>(i)(t.host_, id_pointer(2), &text), 0);
+         EXPECT_EQ(take(t, text), "0");
+         EXPECT_EQ(standin::pidfile_paths().size(), 1u);
+     }},
+    {6, "getName", [](ModuleTest &t, const RawTable &w, size_t i) {
+         char *text = nullptr;
+         EXPECT_EQ(w.at<TextOperation>(i)(t.host_, id_pointer(2), &text), 0);
+         EXPECT_EQ(take(t, text), "capture_topology_trace_is_running");
+     }},
+    {7, "checkId", [](ModuleTest &t, const RawTable &w, size_t i) {
+         uint32_t valid = 0;
+         EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 2, &valid), 0);
+         EXPECT_EQ(valid, 1u);
+     }},
+    {8, "setValue", [](ModuleTest &t, const RawTable &w, size_t i) {
+         EXPECT_EQ(w.at<int(void *, void *, char *)>(i)(t.host_, id_pointer(1), const_cast<char *>("2")), 0);
+         EXPECT_EQ(t.sent(), std::vector<std::string>{"ldap ldap set_loop_prevention_enabled 1"});
+     }},
+    {9, "hookA", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
+    {10, "hookB", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
+    {11, "hookC", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
+    {12, "hookD", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
+    {13, "freeString", [](ModuleTest &t, const RawTable &w, size_t i) {
+         standin::set_release_result(77);
+         EXPECT_EQ(w.at<int(void *, char *)>(i)(t.host_, nullptr), 77);
+         EXPECT_EQ(standin::releases().size(), 1u);
+     }},
+    {15, "hookE", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
+    {16, "hookF", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -2); }},
+    {17, "hookG", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -2); }},
+    {18, "hookH", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
+    {19, "hookI", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
+    {20, "hookJ", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
+    {21, "hookK", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
+};
+
+void PrintTo(const WordProbe &probe, std::ostream *out)
+{
+    *out << probe.index << " " << probe.operation;
+}
+
+class RawWord : public ModuleTest, public testing::WithParamInterface<WordProbe> {};
+
+TEST_P(RawWord, HoldsTheEntryOfItsOperation)
 {
     UIMod_Ops ops = table_with_sentinel();
     EXPECT_EQ(module_.register_fn()(&ops), 0);
-    RawTable table = raw(ops);
-
-    EXPECT_STREQ(ops.module_name, "meshd");
-    EXPECT_EQ(table.word[14], sentinel);
-    EXPECT_EQ(table.trailer(), 1u);
-    for (size_t field = 1; field < 22; ++field) {
-        if (field == 14)
-            continue;
-        EXPECT_NE(table.word[field], 0u) << "field " << field;
-        EXPECT_NE(table.word[field], table.word[14]) << "field " << field;
-        for (size_t other = 1; other < field; ++other)
-            EXPECT_NE(table.word[field], table.word[other]) << "fields " << other << ", " << field;
-    }
     EXPECT_EQ(standin::service_calls(), 0) << "registration calls no host service";
+    RawTable table = raw(ops);
+    EXPECT_STREQ(reinterpret_cast<const char *>(table.word[0]), "meshd");
+    EXPECT_EQ(table.word[14], sentinel) << "the unassigned word keeps what the host put there";
+    EXPECT_EQ(table.trailer(), 1u);
+
+    GetParam().probe(*this, table, GetParam().index);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layout, RawWord, testing::ValuesIn(word_probes), [](const auto &param) {
+    return std::to_string(param.param.index) + "_" + param.param.operation;
+});
 
 TEST_F(EntryTable, ASecondTableIsFilledAlike)
 {
@@ -66,35 +154,6 @@ TEST_F(EntryTable, ASecondTableIsFilledAlike)
     EXPECT_EQ(module_.register_fn()(&second), 0);
     EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
     EXPECT_EQ(std::memcmp(&first, &ops_, offsetof(UIMod_Ops, unassigned)), 0);
-}
-
-// Each field reaches its own operation, told apart by what it does.
-TEST_F(EntryTable, EachFieldReachesItsOwnOperation)
-{
-    uint32_t id = 0;
-    EXPECT_EQ(ops_.getFirstId(host_, 0, &id), 0);
-    EXPECT_EQ(id, 1u);
-    EXPECT_EQ(ops_.getNextId(host_, 1, &id), 0);
-    EXPECT_EQ(id, 2u);
-    id = 0;
-    EXPECT_EQ(ops_.checkId(host_, 0, &id), 0);
-    EXPECT_EQ(id, 1u);
-    EXPECT_EQ(ops_.getFirstId(host_, 1, &id), -1) << "getFirstId, not checkId";
-
-    EXPECT_EQ(name(2), "capture_topology_trace_is_running");
-    EXPECT_EQ(value(2), "0");
-    EXPECT_EQ(standin::pidfile_paths().size(), 1u) << "getValue, not getName, read the PID file";
-    EXPECT_TRUE(sent().empty());
-
-    EXPECT_EQ(ops_.init(host_), 0);
-    EXPECT_EQ(sent(), std::vector<std::string>{"ldap ldap show_loop_prevention_enabled"});
-    EXPECT_EQ(ops_.setValue(host_, id_pointer(1), const_cast<char *>("2")), 0);
-    EXPECT_EQ(sent().back(), "ldap ldap set_loop_prevention_enabled 1");
-    EXPECT_EQ(ops_.exit(host_), 0);
-    EXPECT_EQ(sent().size(), 2u) << "exit sends nothing";
-
-    standin::set_release_result(42);
-    EXPECT_EQ(ops_.freeString(host_, nullptr), 42);
 }
 
 struct ConstantHook {
@@ -141,6 +200,11 @@ const FirstCall first_calls[] = {
          EXPECT_EQ(ops.checkId(host, 3, &valid), -1);
      }},
 };
+
+void PrintTo(const FirstCall &call, std::ostream *out)
+{
+    *out << call.name;
+}
 
 class FirstEntry : public ModuleTest, public testing::WithParamInterface<FirstCall> {};
 

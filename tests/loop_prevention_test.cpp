@@ -69,6 +69,11 @@ std::string state_name(Cache cache)
     return cache == Cache::unknown ? "Unknown" : cache == Cache::disabled ? "Disabled" : "Enabled";
 }
 
+void PrintTo(Cache cache, std::ostream *out)
+{
+    *out << state_name(cache);
+}
+
 // --- reply lines ------------------------------------------------------------
 
 struct ReplyLine {
@@ -89,6 +94,11 @@ const ReplyLine reply_lines[] = {
     {"FormatDirectives", "%s%n%x", Cache::unknown},
     {"EmbeddedNul", std::string("1\0", 2), Cache::enabled},
 };
+
+void PrintTo(const ReplyLine &reply_line, std::ostream *out)
+{
+    *out << reply_line.label;
+}
 
 class ReplyFromState : public LoopPrevention,
                        public testing::WithParamInterface<std::tuple<Cache, ReplyLine>> {};
@@ -191,6 +201,11 @@ const Event events[] = {
      },
      true, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
 };
+
+void PrintTo(const Event &event, std::ostream *out)
+{
+    *out << event.label;
+}
 
 class EventFromState : public LoopPrevention,
                        public testing::WithParamInterface<std::tuple<Cache, Event>> {};
@@ -300,6 +315,11 @@ const Write writes[] = {
     {"Null", nullptr, nullptr},    {"TrailingBlank", "2 ", nullptr}, {"Twelve", "12", nullptr},
     {"Newline", "1\n", nullptr},
 };
+
+void PrintTo(const Write &w, std::ostream *out)
+{
+    *out << w.label;
+}
 
 class WriteFromState : public LoopPrevention,
                        public testing::WithParamInterface<std::tuple<Cache, Write>> {};

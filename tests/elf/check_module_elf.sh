@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks a built module the way the device's loader will see it.
+# Usage: check_module_elf.sh READELF NM MODULE ELFCLASS BYTE_ORDER
+#   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian".
+set -uo pipefail
+
+readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# What the module may take from outside: the host's functions, the C
+# library's string functions and the run time's one-time-initialisation guard.
+allowed_imports='clogger__info clogger__err message_if_get_zaripc zicmd_docommand csock_getline
+csock_close pidfile_read slab_dstrdup slab_cbcontext_free
+strcmp strlen memcpy memset memcmp
+__cxa_guard_acquire __cxa_guard_release'
+
+header=$("$readelf" -hW "$module") || { echo "FAIL: not an ELF file: $module"; exit 1; }
+grep -Eq "Class:[[:space:]]+$class\$" <<<"$header" || fail "class is not $class"
+grep -q "Data:.*, $byte_order" <<<"$header" || fail "byte order is not $byte_order"
+grep -Eq 'Type:[[:space:]]+DYN ' <<<"$header" || fail "not a shared object"
+
+dynamic=$("$readelf" -dW "$module")
+grep -q 'Library soname: \[libmesh_plugin.so.0\]' <<<"$dynamic" || fail "SONAME is not libmesh_plugin.so.0"
+grep -Eq '\(TEXTREL\)|FLAGS.*TEXTREL' <<<"$dynamic" && fail "text relocations"
+
+exports=$("$nm" -D --defined-only "$module" | awk '$2 ~ /^[A-Z]$/ { print $3 }')
+[ "$exports" = MeshPlugin_Register ] || fail "exports are not exactly MeshPlugin_Register:" $exports
+
+for symbol in $("$nm" -D --undefined-only "$module" | awk '{ print $NF }' | sed 's/@.*//'); do
+    grep -qw -- "$symbol" <<<"$allowed_imports" || fail "imports $symbol"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$module: $failures check(s) failed"
+    exit 1
+fi
+echo "$module: $class, $byte_order, SONAME libmesh_plugin.so.0, exports MeshPlugin_Register only"
