@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Prints the size of the stripped firmware module and fails above 8 KiB.
+# Usage: firmware-size.sh STRIP MODULE
+set -euo pipefail
+limit=8192
+strip=$1 module=$2
+stripped=$(mktemp)
+trap 'rm -f "$stripped"' EXIT
+"$strip" -o "$stripped" "$module"
+size=$(stat -c %s "$stripped")
+echo "stripped $(basename "$module"): $size bytes (limit $limit)"
+[ "$size" -le "$limit" ]
