@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs every check of the project: installs what is missing, then builds and
+# tests natively (g++ and clang), for the MIPS target under qemu-mips (the
+# test build and the firmware build), and runs the tool checks.
+# Each step runs even when an earlier one failed; the exit status says
+# whether all passed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh || exit 1
+
+steps=(
+    "cmake --workflow --preset native --fresh"
+    "cmake --workflow --preset native-clang --fresh"
+    "cmake --workflow --preset mips --fresh"
+    "cmake --workflow --preset mips-release --fresh"
+)
+
+passed=0
+failed=()
+for step in "${steps[@]}"; do
+    echo "==> $step"
+    if $step; then
+        passed=$((passed + 1))
+    else
+        failed+=("$step")
+    fi
+done
+
+for step in "${failed[@]}"; do
+    echo "FAILED: $step"
+done
+echo "test-all: $passed passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]
