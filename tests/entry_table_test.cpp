@@ -47,14 +47,7 @@ class EntryTable : public ModuleTest {};
 using IntHook = int(void *);
 using VoidHook = void(void *);
 using IdOperation = int(void *, uintptr_t, uint32_t *);
-using TextOperation = int(void *, void *, char **);
-
-std::string take(ModuleTest &test, char *text)
-{
-    std::string copy = text != nullptr ? text : "<null>";
-    test.ops_.freeString(test.host_, text);
-    return copy;
-}
+using TextOperation = ModuleTest::TextOperation;
 
 // What each word must do, told apart from every other word's operation:
 // the layout is read by index, independently of the struct's field names.
@@ -85,15 +78,11 @@ const WordProbe word_probes[] = {
          EXPECT_EQ(id, 2u);
      }},
     {5, "getValue", [](ModuleTest &t, const RawTable &w, size_t i) {
-         char *text = nullptr;
-         EXPECT_EQ(w.at<TextOperation>(i)(t.host_, id_pointer(2), &text), 0);
-         EXPECT_EQ(take(t, text), "0");
+         EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "0");
          EXPECT_EQ(standin::pidfile_paths().size(), 1u);
      }},
     {6, "getName", [](ModuleTest &t, const RawTable &w, size_t i) {
-         char *text = nullptr;
-         EXPECT_EQ(w.at<TextOperation>(i)(t.host_, id_pointer(2), &text), 0);
-         EXPECT_EQ(take(t, text), "capture_topology_trace_is_running");
+         EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "capture_topology_trace_is_running");
      }},
     {7, "checkId", [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t valid = 0;

@@ -162,10 +162,8 @@ void ModuleTest::mark()
     commands_mark_ = standin::commands().size();
 }
 
-std::string ModuleTest::value(uintptr_t id)
+std::string ModuleTest::take(char *text)
 {
-    char *text = nullptr;
-    EXPECT_EQ(ops_.getValue(host_, id_pointer(id), &text), 0);
     if (text == nullptr)
         return "<null>";
     std::string copy = text;
@@ -173,15 +171,21 @@ std::string ModuleTest::value(uintptr_t id)
     return copy;
 }
 
-std::string ModuleTest::name(uintptr_t id)
+std::string ModuleTest::fetch(TextOperation *operation, uintptr_t id)
 {
     char *text = nullptr;
-    EXPECT_EQ(ops_.getName(host_, id_pointer(id), &text), 0);
-    if (text == nullptr)
-        return "<null>";
-    std::string copy = text;
-    ops_.freeString(host_, text);
-    return copy;
+    EXPECT_EQ(operation(host_, id_pointer(id), &text), 0);
+    return take(text);
+}
+
+std::string ModuleTest::value(uintptr_t id)
+{
+    return fetch(ops_.getValue, id);
+}
+
+std::string ModuleTest::name(uintptr_t id)
+{
+    return fetch(ops_.getName, id);
 }
 
 standin::Delivery ModuleTest::reply(const std::string &line)

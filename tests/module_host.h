@@ -58,6 +58,10 @@ public:
     // freeString at once.
     std::string value(uintptr_t id);
     std::string name(uintptr_t id);
+    using TextOperation = int(void *, void *, char **);
+    std::string fetch(TextOperation *operation, uintptr_t id);
+    // A string the module handed out, copied and given back.
+    std::string take(char *text);
 
     // The reply line answering the last command sent.
     standin::Delivery reply(const std::string &line);
