@@ -55,14 +55,24 @@ Daemon::~Daemon()
     close(control_[0]);
 }
 
-int Daemon::connect()
+namespace {
+
+// What connect() passes to the thread. Up to PIPE_BUF bytes go into a pipe in
+// one piece, so the thread never reads half of one.
+struct Handover {
+    int fd;
+    Behaviour behaviour;
+};
+
+}  // namespace
+
+int Daemon::connect(Behaviour behaviour)
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return -1;
-    // Up to PIPE_BUF bytes go into a pipe in one piece, so the thread never
-    // sees half a descriptor number.
-    if (write(control_[1], &ends[1], sizeof ends[1]) != sizeof ends[1]) {
+    Handover handover{ends[1], behaviour};
+    if (write(control_[1], &handover, sizeof handover) != sizeof handover) {
         int saved = errno;
         close(ends[0]);
         close(ends[1]);
@@ -76,6 +86,7 @@ namespace {
 
 struct Connection {
     int fd;
+    Behaviour behaviour;
     std::string received;
     bool answered = false;  // a silent daemon holds the connection after the command
 };
@@ -124,11 +135,11 @@ void Daemon::serve()
                 size_t end = connection.received.find('\n');
                 if (end != std::string::npos) {
                     std::string_view command(connection.received.data(), end);
-                    std::optional<std::string> line = answer(behaviour_, flag_, command);
+                    std::optional<std::string> line = answer(connection.behaviour, flag_, command);
                     if (line)
                         send_line(connection.fd, *line);
                     connection.answered = true;
-                    done = behaviour_ != Behaviour::silent;
+                    done = connection.behaviour != Behaviour::silent;
                 }
             }
             if (done) {
@@ -138,13 +149,13 @@ void Daemon::serve()
         }
 
         if (watched[0].revents != 0) {
-            int fd;
-            ssize_t n = read(control_[0], &fd, sizeof fd);
+            Handover handover;
+            ssize_t n = read(control_[0], &handover, sizeof handover);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n != sizeof fd)
+            if (n != sizeof handover)
                 break;  // the owner is destroying the daemon
-            connections.push_back({fd, {}});
+            connections.push_back({handover.fd, handover.behaviour, {}});
         }
     }
     for (const Connection &connection : connections)

@@ -38,6 +38,8 @@ enum class Behaviour {
 std::optional<std::string> answer(Behaviour behaviour, char &flag, std::string_view command);
 
 // A daemon serving connections in a thread of its own until it is destroyed.
+// Each connection is answered with the behaviour it was opened with; the
+// keep_flag setting is shared by all of them.
 class Daemon {
 public:
     explicit Daemon(Behaviour behaviour = Behaviour::keep_flag, char initial_flag = '1');
@@ -49,12 +51,14 @@ public:
 
     // A new connection to the daemon: the host's end of a stream socket pair,
     // the caller's to close. -1 with errno set when none could be made.
-    int connect();
+    int connect() { return connect(behaviour_); }
+    // The same, answered with `behaviour` instead of the daemon's own.
+    int connect(Behaviour behaviour);
 
 private:
     void serve();
 
-    Behaviour behaviour_;
+    const Behaviour behaviour_;
     char flag_;            // touched by the daemon's thread only
     int control_[2];       // a pipe: connect() writes new sockets to [1], the thread reads [0]
     std::thread thread_;
