@@ -54,21 +54,15 @@ constexpr uintptr_t capture_trace_running_id = 2;
 // one from it; the two meet only in the conversions below.
 enum class LoopPreventionState : int32_t { UNKNOWN = 0, DISABLED = 1, ENABLED = 2 };
 
-constexpr char state_text_unknown[] = "0";
-constexpr char state_text_disabled[] = "1";
-constexpr char state_text_enabled[] = "2";
+// Each state's text is its number, so a read indexes instead of branching.
+constexpr char state_texts[][2] = {"0", "1", "2"};
+constexpr const char *state_text_disabled = state_texts[1];
+constexpr const char *state_text_enabled = state_texts[2];
 
+// The cache only ever holds one of the three states.
 const char *text_form(LoopPreventionState state)
 {
-    switch (state) {
-    case LoopPreventionState::DISABLED:
-        return state_text_disabled;
-    case LoopPreventionState::ENABLED:
-        return state_text_enabled;
-    case LoopPreventionState::UNKNOWN:
-        break;
-    }
-    return state_text_unknown;
+    return state_texts[static_cast<size_t>(state)];
 }
 
 // A null text is refused like any other text that names no state.
@@ -166,8 +160,8 @@ int MeshPlugin::getValue(void *, void *id, char **text)
 {
     const char *value;
     switch (reinterpret_cast<uintptr_t>(id)) {
-    case loop_prevention_state_id:
-        if (cached_loop_prevention_state == LoopPreventionState::UNKNOWN)
+    case loop_prevention_state_id: [[likely]]
+        if (cached_loop_prevention_state == LoopPreventionState::UNKNOWN) [[unlikely]]
             zicmd_execute_command(query_command);
         // Read after the dispatch: a reply handled during it counts.
         value = text_form(cached_loop_prevention_state);
@@ -267,51 +261,41 @@ void MeshPlugin::zicmd_loop_prevention_state_failed(zaripc *, const char *, void
     static_cast<MeshPlugin *>(context)->set_loop_prevention_state(LoopPreventionState::UNKNOWN);
 }
 
-namespace {
-
-// An entry of the host's table: obtains the module object and runs one
-// operation on it, with the host's arguments as they came. The signature is
-// the operation's own, so a table field can only take its matching entry.
-template <auto Operation>
-struct Entry;
-
-template <typename Result, typename Class, typename... Args, Result (Class::*Operation)(void *, Args...)>
-struct Entry<Operation> {
-    static Result call(void *host, Args... args)
-    {
-        return (MeshPlugin::instance().*Operation)(host, args...);
-    }
-};
-
-}  // namespace
 }  // namespace zar
+
+// An entry of the host's table: a plain function that obtains the module
+// object and runs one operation on it, with the host's arguments as they
+// came; its parameters are those of the field it is stored in. MeshPlugin is
+// final, so the call binds to the operation without a vtable look-up and the
+// operation's body may be inlined into its entry.
+#define MESH_ENTRY(operation) \
+    [](void *host, auto... args) { return MeshPlugin::instance().operation(host, args...); }
 
 // Fills the table and does nothing else; `unassigned` stays the host's.
 extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(UIMod_Ops *ops)
 {
-    using zar::Entry;
     using zar::MeshPlugin;
     ops->module_name = zar::module_name;
-    ops->init = Entry<&MeshPlugin::init>::call;
-    ops->exit = Entry<&MeshPlugin::exit>::call;
-    ops->getFirstId = Entry<&MeshPlugin::getFirstId>::call;
-    ops->getNextId = Entry<&MeshPlugin::getNextId>::call;
-    ops->getValue = Entry<&MeshPlugin::getValue>::call;
-    ops->getName = Entry<&MeshPlugin::getName>::call;
-    ops->checkId = Entry<&MeshPlugin::checkId>::call;
-    ops->setValue = Entry<&MeshPlugin::setValue>::call;
-    ops->hookA = Entry<&MeshPlugin::hookA>::call;
-    ops->hookB = Entry<&MeshPlugin::hookB>::call;
-    ops->hookC = Entry<&MeshPlugin::hookC>::call;
-    ops->hookD = Entry<&MeshPlugin::hookD>::call;
-    ops->freeString = Entry<&MeshPlugin::freeString>::call;
-    ops->hookE = Entry<&MeshPlugin::hookE>::call;
-    ops->hookF = Entry<&MeshPlugin::hookF>::call;
-    ops->hookG = Entry<&MeshPlugin::hookG>::call;
-    ops->hookH = Entry<&MeshPlugin::hookH>::call;
-    ops->hookI = Entry<&MeshPlugin::hookI>::call;
-    ops->hookJ = Entry<&MeshPlugin::hookJ>::call;
-    ops->hookK = Entry<&MeshPlugin::hookK>::call;
+    ops->init = MESH_ENTRY(init);
+    ops->exit = MESH_ENTRY(exit);
+    ops->getFirstId = MESH_ENTRY(getFirstId);
+    ops->getNextId = MESH_ENTRY(getNextId);
+    ops->getValue = MESH_ENTRY(getValue);
+    ops->getName = MESH_ENTRY(getName);
+    ops->checkId = MESH_ENTRY(checkId);
+    ops->setValue = MESH_ENTRY(setValue);
+    ops->hookA = MESH_ENTRY(hookA);
+    ops->hookB = MESH_ENTRY(hookB);
+    ops->hookC = MESH_ENTRY(hookC);
+    ops->hookD = MESH_ENTRY(hookD);
+    ops->freeString = MESH_ENTRY(freeString);
+    ops->hookE = MESH_ENTRY(hookE);
+    ops->hookF = MESH_ENTRY(hookF);
+    ops->hookG = MESH_ENTRY(hookG);
+    ops->hookH = MESH_ENTRY(hookH);
+    ops->hookI = MESH_ENTRY(hookI);
+    ops->hookJ = MESH_ENTRY(hookJ);
+    ops->hookK = MESH_ENTRY(hookK);
     ops->trailer = 1;
     return 0;
 }
