@@ -17,7 +17,7 @@ walk                 | 0 | -r @EMPTY@ walk                     | =1 loop_prevent
 get_by_name          | 0 | get loop_prevention_state           | =1 loop_prevention_state 2 | +changed to 2
 get_by_id            | 0 | -r @EMPTY@ get 2                    | =2 capture_topology_trace_is_running 0 |
 module_named         | 0 | -m @MODULE@ get 1                   | =1 loop_prevention_state 2 |
-set_disable          | 0 | set loop_prevention_state 1         | =setValue: 0\n1 loop_prevention_state 1 | +Received line "0";+changed to 1
+set_disable          | 0 | set loop_prevention_state 1         | =setValue: 0\n1 loop_prevention_state 1 | #4;+Received line "0";+changed to 1
 set_enable           | 0 | -d 0,flag set 1 2                   | =setValue: 0\n1 loop_prevention_state 2 | +changed to 1;+Received line "1";+changed to 2
 set_refused          | 1 | set 1 0                             | =setValue: -1\n1 loop_prevention_state 2 | +error: [src/pelnor-plugin/mesh_plugin:;+LoopPreventionState::UNKNOWN is not allowed
 set_read_only        | 1 | -r @EMPTY@ set 2 1                  | =setValue: -1\n2 capture_topology_trace_is_running 0 | -not allowed
@@ -25,16 +25,16 @@ table                | 0 | table                               | #23;-null;~^ 0 
 daemon_0             | 0 | -d 0 get 1                          | =1 loop_prevention_state 1 | +Received line "0";+changed to 1
 daemon_1             | 0 | -d 1 set 1 1                        | =setValue: 0\n1 loop_prevention_state 2 | +Received line "1";-changed to 1
 daemon_garbage       | 0 | -d garbage get 1                    | =1 loop_prevention_state 0 | +error: [src/pelnor-plugin/mesh_plugin:;+Received unknown loop prevention state "enabled";-changed to
-daemon_garbage_late  | 0 | -d 1,garbage set 1 2                | =setValue: 0\n1 loop_prevention_state 0 | +changed to 2;+Received unknown loop prevention state "enabled";+changed to 0
+daemon_garbage_late  | 0 | -d 1,garbage set 1 2                | =setValue: 0\n1 loop_prevention_state 0 | #7;+changed to 2;+Received unknown loop prevention state "enabled";+changed to 0
 daemon_silent        | 0 | -d silent -t 200 get 1              | =1 loop_prevention_state 0 | +deskhost: meshd did not answer "ldap ldap show_loop_prevention_enabled" within 200 ms;-Received line;#2
-daemon_silent_late   | 0 | -d 1,silent -t 200 set 1 1          | =setValue: 0\n1 loop_prevention_state 0 | +changed to 2;+did not answer "ldap ldap set_loop_prevention_enabled 0";+changed to 0
+daemon_silent_late   | 0 | -d 1,silent -t 200 set 1 1          | =setValue: 0\n1 loop_prevention_state 0 | #5;+changed to 2;+did not answer "ldap ldap set_loop_prevention_enabled 0";+changed to 0
 daemon_fail          | 0 | -d fail get 1                       | =1 loop_prevention_state 0 | =
-daemon_fail_late     | 0 | -d 1,fail set 1 1                   | =setValue: 0\n1 loop_prevention_state 0 | +changed to 2;+changed to 0;-Received line "0"
+daemon_fail_late     | 0 | -d 1,fail set 1 1                   | =setValue: 0\n1 loop_prevention_state 0 | #3;+changed to 2;+changed to 0;-Received line "0"
 daemon_fail_traced   | 0 | -v -d fail get 1                    | =1 loop_prevention_state 0 | +ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd;+failed: no answer before the connection closed
 daemon_down          | 0 | -d down get 1                       | =1 loop_prevention_state 0 | =
-daemon_down_late     | 1 | -d 1,down set 1 1                   | =setValue: -1\n1 loop_prevention_state 0 | +changed to 2;+changed to 0;-Pelnor IPC endpoint
-no_ipc               | 0 | -n get 1                            | =1 loop_prevention_state 0 | +error: [src/pelnor-plugin/mesh_plugin:;+zicmd_execute_command(): Pelnor IPC endpoint is not set;-changed to
-no_ipc_late          | 1 | -d 1,noipc set 1 2                  | =setValue: -1\n1 loop_prevention_state 0 | +changed to 2;+Pelnor IPC endpoint is not set;+changed to 0
+daemon_down_late     | 1 | -d 1,down set 1 1                   | =setValue: -1\n1 loop_prevention_state 0 | #3;+changed to 2;+changed to 0;-Pelnor IPC endpoint
+no_ipc               | 0 | -n get 1                            | =1 loop_prevention_state 0 | #2;+error: [src/pelnor-plugin/mesh_plugin:;+zicmd_execute_command(): Pelnor IPC endpoint is not set;-changed to
+no_ipc_late          | 1 | -d 1,noipc set 1 2                  | =setValue: -1\n1 loop_prevention_state 0 | #5;+changed to 2;+Pelnor IPC endpoint is not set;+changed to 0
 pid_live             | 0 | -r @LIVE@ get capture_topology_trace_is_running | =2 capture_topology_trace_is_running 1 |
 pid_dead             | 0 | -r @DEAD@ get 2                     | =2 capture_topology_trace_is_running 0 |
 pid_not_a_number     | 0 | -r @JUNK@ get 2                     | =2 capture_topology_trace_is_running 0 |
