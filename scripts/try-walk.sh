@@ -7,5 +7,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset native >/dev/null
-cmake --build build/native --target deskhost >/dev/null
+# The build speaks only when it fails.
+if ! log=$(cmake --build build/native --target deskhost 2>&1); then
+    printf '%s\n' "$log" >&2
+    exit 1
+fi
 exec build/native/desk-host/deskhost "$@" walk
