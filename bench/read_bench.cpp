@@ -1,16 +1,19 @@
 // What the host pays for each entry of the module, beside the floor: the
 // host's own copy and release of the same one-character text, which every
-// read pays whatever the module does. After the run a table gives each
+// read pays whatever the module does; and beside the cached read, a read that
+// asks the simulated mesh daemon every time. After the run a table gives each
 // benchmark as a multiple of the floor.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_host.h"
+#include "daemon_query.h"
 #include "host/slab.h"
 #include "module_table.h"
 
@@ -23,6 +26,8 @@ void *const capture_trace_running = reinterpret_cast<void *>(uintptr_t{2});
 constexpr char tag[] = "read_bench";
 
 constexpr char floor_name[] = "floor_host_string_copy";
+constexpr char cached_read_name[] = "getValue_id1_cached";
+constexpr char query_read_name[] = "query_per_read";
 
 void floor_host_string_copy(benchmark::State &state)
 {
@@ -83,37 +88,69 @@ void setValue_id1(benchmark::State &state)
         benchmark::DoNotOptimize(ops.setValue(host, loop_prevention_state, text));
 }
 
-// The console report, then each benchmark's CPU time as a multiple of the
-// floor's.
+// The read a host gets without the cache: a round trip to the daemon, which
+// answers from a thread of its own, the way it answers from its own process.
+void query_per_read(benchmark::State &state)
+{
+    mesh_daemon::Daemon daemon;
+    for (auto _ : state) {
+        char *text = read_by_query(daemon);
+        if (text == nullptr) {
+            state.SkipWithError("the daemon did not answer");
+            break;
+        }
+        slab_cbcontext_free(text, tag, __LINE__);
+    }
+}
+
+// The console report, then each benchmark's time as a multiple of the
+// floor's. Wall-clock time: a round trip waits for the daemon, which costs
+// the reader no CPU but still keeps it waiting.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    // A benchmark that stopped with an error makes the run fail.
+    bool failed() const { return failed_; }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            double nanoseconds = run.GetAdjustedCPUTime();
-            auto [entry, inserted] = times_.emplace(run.run_name.function_name, nanoseconds);
-            if (!inserted)
-                entry->second = std::min(entry->second, nanoseconds);
+            if (run.error_occurred)
+                failed_ = true;
+            else if (run.run_type == Run::RT_Iteration)
+                times_.emplace_back(run.run_name.function_name, run.GetAdjustedRealTime());
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto floor = times_.find(floor_name);
-        if (floor == times_.end() || floor->second <= 0)
+        double floor = time_of(floor_name);
+        if (floor <= 0)
             return;
-        printf("\n%-28s %10s %10s\n", "benchmark", "ns", "x floor");
+        printf("\n%-28s %12s %10s\n", "benchmark", "ns", "x floor");
         for (const auto &[name, nanoseconds] : times_)
-            printf("%-28s %10.2f %10.2f\n", name.c_str(), nanoseconds,
-                   nanoseconds / floor->second);
+            printf("%-28s %12.2f %10.2f\n", name.c_str(), nanoseconds, nanoseconds / floor);
+        double cached = time_of(cached_read_name);
+        double queried = time_of(query_read_name);
+        if (cached > 0 && queried > 0)
+            printf("\n%s / %s: %.0f x\n", query_read_name, cached_read_name, queried / cached);
     }
 
 private:
-    std::map<std::string, double> times_;
+    // 0 when the benchmark did not run.
+    double time_of(const char *name) const
+    {
+        for (const auto &[run_name, nanoseconds] : times_)
+            if (run_name == name)
+                return nanoseconds;
+        return 0;
+    }
+
+    std::vector<std::pair<std::string, double>> times_;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -124,6 +161,7 @@ BENCHMARK(getValue_id2);
 BENCHMARK(getName_id1);
 BENCHMARK(id_walk);
 BENCHMARK(setValue_id1);
+BENCHMARK(query_per_read);
 
 int main(int argc, char **argv)
 {
@@ -137,5 +175,5 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
