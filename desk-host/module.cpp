@@ -49,7 +49,8 @@ std::string describe_code(uintptr_t address)
         return hex(address) + " (outside every loaded object)";
     const char *file = std::strrchr(info.dli_fname, '/');
     std::string where = (file != nullptr ? file + 1 : info.dli_fname);
-    where += "+" + hex(address - reinterpret_cast<uintptr_t>(info.dli_fbase));
+    where += '+';
+    where += hex(address - reinterpret_cast<uintptr_t>(info.dli_fbase));
     if (info.dli_sname != nullptr && reinterpret_cast<uintptr_t>(info.dli_saddr) == address)
         where += std::string(" ") + info.dli_sname;
     return where;
