@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every check of the project: installs what is missing, then builds and
-# tests natively (g++ and clang), for the MIPS target under qemu-mips (the
-# test build and the firmware build), and runs the tool checks.
+# tests natively (g++, clang, and the release build with its benchmark smoke
+# runs), for the MIPS target under qemu-mips (the test build and the firmware
+# build), and runs the tool checks.
 # Each step runs even when an earlier one failed; the exit status says
 # whether all passed.
 set -uo pipefail
@@ -12,6 +13,7 @@ scripts/install-deps.sh || exit 1
 steps=(
     "cmake --workflow --preset native --fresh"
     "cmake --workflow --preset native-clang --fresh"
+    "cmake --workflow --preset native-release --fresh"
     "cmake --workflow --preset mips --fresh"
     "cmake --workflow --preset mips-release --fresh"
 )
