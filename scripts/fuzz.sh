@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target (fuzz preset), replays the committed seed
+# corpus, then fuzzes for a bounded time. A finding fails the run and its
+# reproducer stays in build/fuzz/findings; replay one with
+#   build/fuzz/fuzz/module_fuzzer build/fuzz/findings/crash-...
+# Usage: fuzz.sh [SECONDS]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=build/fuzz
+fuzzer=$build/fuzz/module_fuzzer
+findings=$build/findings
+work_corpus=$build/corpus
+
+cmake --preset fuzz --fresh
+cmake --build --preset fuzz
+
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+
+mkdir -p "$findings" "$work_corpus"
+echo "fuzz: findings go to $findings"
+
+echo "==> replaying the seed corpus"
+"$fuzzer" -artifact_prefix="$findings/" fuzz/corpus/*
+
+echo "==> fuzzing for ${seconds}s"
+# New inputs go to the working corpus; the seeds stay as committed.
+"$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$work_corpus" fuzz/corpus ||
+    { echo "fuzz: FINDING, reproducer in $findings:" >&2; ls -1 "$findings" >&2; exit 1; }
+echo "fuzz: no finding in ${seconds}s"
