@@ -3,6 +3,7 @@
 # corpus, then fuzzes for a bounded time. A finding fails the run and its
 # reproducer stays in build/fuzz/findings; replay one with
 #   build/fuzz/fuzz/module_fuzzer build/fuzz/findings/crash-...
+# Inputs go up to 4 KiB, so reply lines and texts can run long.
 # Usage: fuzz.sh [SECONDS]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,15 +20,23 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
+finding() {
+    echo "fuzz: FINDING; reproducer kept in $findings:" >&2
+    ls -1 "$findings" >&2
+    exit 1
+}
+
+rm -rf "$findings"
 mkdir -p "$findings" "$work_corpus"
 echo "fuzz: findings go to $findings"
 
 echo "==> replaying the seed corpus"
-"$fuzzer" -artifact_prefix="$findings/" fuzz/corpus/*
+# -runs=0 runs every seed once and mutates nothing, so no new input lands
+# among the committed seeds.
+"$fuzzer" -runs=0 -artifact_prefix="$findings/" fuzz/corpus || finding
 
 echo "==> fuzzing for ${seconds}s"
 # New inputs go to the working corpus; the seeds stay as committed.
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$work_corpus" fuzz/corpus ||
-    { echo "fuzz: FINDING, reproducer in $findings:" >&2; ls -1 "$findings" >&2; exit 1; }
+"$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$work_corpus" fuzz/corpus || finding
 echo "fuzz: no finding in ${seconds}s"
