@@ -75,7 +75,7 @@ struct Delivery {
 Delivery deliver_line(const Command &command, const std::string &line);
 Delivery deliver_line(const Command &command, const std::string &line, void *context);
 // Call the data-ready callback with a socket whose getline answers `result`
-// and sets no line.
+// (anything but 1, which deliver_line stands for) and sets no line.
 Delivery deliver_getline_result(const Command &command, int result);
 // Call the failure callback with the host's handle and a failure text.
 void deliver_failure(const Command &command);

@@ -16,6 +16,9 @@ steps=(
     "cmake --workflow --preset native-release --fresh"
     "cmake --workflow --preset mips --fresh"
     "cmake --workflow --preset mips-release --fresh"
+    scripts/check-sanitizers.sh
+    scripts/check-valgrind.sh
+    scripts/fuzz.sh
 )
 
 passed=0
