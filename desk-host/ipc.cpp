@@ -20,6 +20,7 @@
 #include "host/csock.h"
 #include "host/zaripc.h"
 #include "host_services.h"
+#include "line_socket.h"
 
 struct zaripc {
     int unused;
@@ -65,20 +66,6 @@ __attribute__((format(printf, 1, 2))) void trace(const char *format, ...)
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     va_end(args);
-}
-
-bool send_all(int fd, const std::string &bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Reads what has arrived without blocking. False on a broken socket.
@@ -212,7 +199,7 @@ extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *co
     if (fd < 0)
         return -1;
     trace("\"%s\" sent to meshd", command);
-    if (!send_all(fd, std::string(command) + '\n')) {
+    if (!send_line(fd, command)) {
         close(fd);
         return -1;
     }

@@ -2,6 +2,7 @@
 // connect() hands over new sockets, and every connection still waiting for
 // its command or held open by a silent daemon.
 #include "mesh_daemon.h"
+#include "line_socket.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,20 +92,6 @@ struct Connection {
     bool answered = false;  // a silent daemon holds the connection after the command
 };
 
-void send_line(int fd, const std::string &line)
-{
-    std::string framed = line + '\n';
-    size_t sent = 0;
-    while (sent < framed.size()) {
-        ssize_t n = send(fd, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // the host went away: nobody is left to answer
-        sent += static_cast<size_t>(n);
-    }
-}
-
 }  // namespace
 
 void Daemon::serve()
@@ -137,7 +124,7 @@ void Daemon::serve()
                     std::string_view command(connection.received.data(), end);
                     std::optional<std::string> line = answer(connection.behaviour, flag_, command);
                     if (line)
-                        send_line(connection.fd, *line);
+                        send_line(connection.fd, *line);  // a host that went away needs no answer
                     connection.answered = true;
                     done = connection.behaviour != Behaviour::silent;
                 }
