@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset mips >/dev/null
 cmake --build --preset mips --target mesh_plugin
-abidw --no-corpus-path --no-comp-dir-path --no-show-locs --drop-undefined-syms \
+abidw --no-corpus-path --no-comp-dir-path --no-show-locs --short-locs --drop-undefined-syms \
     --out-file abi/libmesh_plugin.mips.abi build/mips/src/pelnor-plugin/libmesh_plugin.so.0
 git --no-pager diff --stat -- abi/
