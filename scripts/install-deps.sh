@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is
 # missing. As root it runs apt-get; otherwise it prints the one line to run.
+# Usage: install-deps.sh
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 packages=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev googletest libbenchmark-dev valgrind
