@@ -2,7 +2,8 @@
 # Runs every check of the project: installs what is missing, then builds and
 # tests natively (g++, clang, and the release build with its benchmark smoke
 # runs), for the MIPS target under qemu-mips (the test build and the firmware
-# build), and runs the tool checks.
+# build, which also runs the module on musl and soft-float userlands), and
+# runs the tool checks.
 # Each step runs even when an earlier one failed; the exit status says
 # whether all passed.
 set -uo pipefail
