@@ -13,9 +13,10 @@ fail() {
     failures=$((failures + 1))
 }
 
+attributes=$("$readelf" -A "$module")
 # glibc's loader reads the ABI flags; the attribute section, where there is
 # one, must not say otherwise.
-fp_abis=$("$readelf" -A "$module" | sed -n 's/^ *\(FP ABI\|Tag_GNU_MIPS_ABI_FP\): //p' | sort -u)
+fp_abis=$(sed -n 's/^ *\(FP ABI\|Tag_GNU_MIPS_ABI_FP\): //p' <<<"$attributes" | sort -u)
 [ "$fp_abis" = "Hard or soft float" ] || fail "FP ABI is ${fp_abis:-not declared}, not Hard or soft float"
 
 # Decoded as release 2 whatever the header claims, so that its instructions
@@ -37,10 +38,13 @@ fpu=$(awk -F'\t' '
     }' <<<"$code" | sort -u) || { echo "FAIL: cannot read the disassembly"; exit 1; }
 [ -z "$fpu" ] || fail "FPU instructions:" $fpu
 
-# Release 2's additions as objdump names them (it prints rotr, rotrv as ror,
-# rorv). rdhwr is among them: a release-1 kernel emulates it for the thread
-# pointer only, and the module has no thread-local data.
+# Release 1: declared so, and none of release 2's additions, named as objdump
+# prints them (rotr, rotrv as ror, rorv). rdhwr is among them: a release-1
+# kernel emulates it for the thread pointer only, and the module has no
+# thread-local data.
 if [ "$release_1" = --release-1 ]; then
+    isa=$(sed -n 's/^ISA: //p' <<<"$attributes")
+    [ "$isa" = MIPS32 ] || fail "ISA is ${isa:-not declared}, not MIPS32"
     release_2='seb seh wsbh ext ins ror rorv di ei ehb rdpgpr wrpgpr rdhwr synci jr.hb jalr.hb
 mfhc1 mthc1'
     found=$(awk -F'\t' 'NF >= 3 { print $3 }' <<<"$code" | sort -u | grep -xF -f <(tr ' ' '\n' <<<"$release_2"))
