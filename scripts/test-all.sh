@@ -2,8 +2,9 @@
 # Runs every check of the project: installs what is missing, then builds and
 # tests natively (without a preset or a build type, g++, clang, and the
 # release build with its benchmark smoke runs), for the MIPS target under
-# qemu-mips (the test build, the firmware build and the unoptimised build),
-# and runs the tool checks.
+# qemu-mips (the test build, the firmware build, which also runs the module
+# on musl and soft-float userlands, and the unoptimised build), and runs the
+# tool checks.
 #
 # One line per step with its result and time; each step's whole output goes
 # to build/test-all/STEP.log, and a failed step's last lines are shown. Every
