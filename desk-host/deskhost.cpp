@@ -15,12 +15,12 @@
 
 namespace {
 
-int inspect_file(const desk::Options &options)
+int serve_inspect(const desk::Options &options)
 {
     const std::string &file = options.request.arguments.empty() ? options.module : options.request.arguments[0];
     desk::RequestOutput out(options.format, "inspect");
     std::string error;
-    std::optional<desk::Inspection> inspection = desk::inspect(file, error);
+    std::optional<desk::Inspection> inspection = desk::inspect_file(file, error);
     if (!inspection) {
         desk::report("%s", error.c_str());
         out.note("error", error);
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     desk::set_quiet(options.quiet);
     desk::set_verbose(options.verbose);
     if (options.request.kind == desk::Request::inspect)
-        return inspect_file(options);
+        return serve_inspect(options);
 
     desk::Module module;
     if (std::optional<std::string> failure = module.load(options.module)) {

@@ -35,7 +35,7 @@ struct Inspection {
 
 // Reads `path`. Nothing, with the reason in `error`, when the file cannot be
 // read, is no ELF file, or this build cannot inspect.
-std::optional<Inspection> inspect(const std::string &path, std::string &error);
+std::optional<Inspection> inspect_file(const std::string &path, std::string &error);
 
 }  // namespace desk
 

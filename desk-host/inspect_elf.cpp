@@ -175,7 +175,7 @@ std::vector<std::string> refusals(const GElf_Ehdr &header, const Inspection &ins
 
 }  // namespace
 
-std::optional<Inspection> inspect(const std::string &path, std::string &error)
+std::optional<Inspection> inspect_file(const std::string &path, std::string &error)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -183,7 +183,9 @@ std::optional<Inspection> inspect(const std::string &path, std::string &error)
         return std::nullopt;
     }
     elf_version(EV_CURRENT);
-    Elf *elf = elf_begin(fd, ELF_C_READ, nullptr);
+    // Mapped rather than read: read into memory, libelf 0.188 loses the
+    // converted copies it makes of data in the other byte order.
+    Elf *elf = elf_begin(fd, ELF_C_READ_MMAP, nullptr);
     GElf_Ehdr header;
     if (elf == nullptr || elf_kind(elf) != ELF_K_ELF || gelf_getehdr(elf, &header) == nullptr) {
         error = path + " is not an ELF file";

@@ -5,7 +5,7 @@ namespace desk {
 
 const bool inspect_available = false;
 
-std::optional<Inspection> inspect(const std::string &, std::string &error)
+std::optional<Inspection> inspect_file(const std::string &, std::string &error)
 {
     error = "inspect is not in this build: it has no ELF library (none is built for the target); "
             "inspect the file with a desk build of deskhost";

@@ -53,7 +53,8 @@ daemon_fail_traced   | 0 | -v -d fail get 1                    | =1 loop_prevent
 daemon_down          | 0 | -d down get 1                       | =1 loop_prevention_state 0 (unknown) | =deskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down\ndeskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down
 no_ipc               | 0 | -n get 1                            | =1 loop_prevention_state 0 (unknown) | #4;#2:zicmd_execute_command(): Pelnor IPC endpoint is not set;+deskhost: ipc: no handle for the command of init;+deskhost: ipc: no handle for the command of getValue 1;-changed to
 no_ipc_traced        | 0 | -v -n get 1                         | =1 loop_prevention_state 0 (unknown) | ~^deskhost: $STAMP ipc: no handle for the command of init$;~^deskhost: $STAMP ipc: no handle for the command of getValue 1$;-sent to meshd
-no_ipc_later         | 0 | -q -d 1,noipc,flag session < unknown_reads.session | =1 loop_prevention_state 2 (enabled)\n1 loop_prevention_state 2 (enabled)\n1 loop_prevention_state 2 (enabled) | =
+handle_asked_twice   | 0 | -q -m @HANDLE_TWICE@ -d 0,1 session < read_wait_read.session | =1 reply 0\n1 reply 1 | =
+known_reads_need_no_ipc | 0 | -q -d 1,noipc,flag session < unknown_reads.session | =1 loop_prevention_state 2 (enabled)\n1 loop_prevention_state 2 (enabled)\n1 loop_prevention_state 2 (enabled) | =
 pid_live             | 0 | -r @LIVE@ get capture_topology_trace_is_running | =2 capture_topology_trace_is_running 1 (running) |
 pid_dead             | 0 | -r @DEAD@ get 2                     | =2 capture_topology_trace_is_running 0 (not running) |
 pid_not_a_number     | 0 | -r @JUNK@ get 2                     | =2 capture_topology_trace_is_running 0 (not running) |
@@ -80,7 +81,7 @@ session_bad_lines    | 2 | -q -r @EMPTY@ session < bad_lines.session | #2;+1 loo
 session_failed_request | 1 | -q session < failed_request.session | =1 loop_prevention_state 2 (enabled) | =deskhost: no value named 'nosuch'
 session_quit         | 0 | -q session < quit.session           | =1 loop_prevention_state 2 (enabled) | =
 session_empty        | 0 | -q session                          | = | =
-inspect_module [inspect] | 1 | inspect @MODULE@                 | ~^class: +ELF[0-9]+$;~^soname: +libmesh_plugin\.so\.0$;~^exports: +MeshPlugin_Register$;~^imports: .*\bpidfile_read\b;~^build id: +[0-9a-f]{40}$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: .*, not MIPS$;-fp abi | =
+inspect_module [inspect] | 1 | inspect @MODULE@                 | ~^class: +ELF[0-9]+$;~^soname: +libmesh_plugin\.so\.0$;~^exports: +MeshPlugin_Register$;~^imports: .*\bpidfile_read\b;~^build id: +[0-9a-f]{40}$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32\; little endian, not big endian\; [^ ]+, not MIPS$;-fp abi | =
 inspect_default [inspect] | 1 | inspect                          | ~^file: +/.*/src/pelnor-plugin/libmesh_plugin\.so\.0$ | =
 inspect_no_register [inspect] | 1 | inspect @NO_REGISTER@        | ~^exports: +MeshPlugin_Unregister$;~\; no MeshPlugin_Register\; extra export MeshPlugin_Unregister$ | =
 inspect_not_elf [inspect] | 1 | inspect @TEXT@                   | = | ~^deskhost: .*/text\.so is not an ELF file$
@@ -189,6 +190,7 @@ arguments=${arguments//@MISSING@/$work/missing.so}
 arguments=${arguments//@MODULE@/$module}
 arguments=${arguments//@NO_REGISTER@/$fixtures/no_register.so}
 arguments=${arguments//@EMPTY_ENTRY@/$fixtures/empty_entry.so}
+arguments=${arguments//@HANDLE_TWICE@/$fixtures/handle_twice.so}
 arguments=${arguments//@MIPS_MODULE@/$fixtures/mips_module.so}
 arguments=${arguments//@MIPS_NO_REGISTER@/$fixtures/mips_no_register.so}
 arguments=${arguments//@MIPS_EXTRA_EXPORT@/$fixtures/mips_extra_export.so}
