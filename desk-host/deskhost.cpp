@@ -18,7 +18,7 @@ namespace {
 int serve_inspect(const desk::Options &options)
 {
     const std::string &file = options.request.arguments.empty() ? options.module : options.request.arguments[0];
-    desk::RequestOutput out(options.format, "inspect");
+    desk::RequestOutput out(options.format, desk::request_name(options.request.kind));
     std::string error;
     std::optional<desk::Inspection> inspection = desk::inspect_file(file, error);
     if (!inspection) {

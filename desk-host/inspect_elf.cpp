@@ -98,7 +98,14 @@ void read_mips_abi_flags(Elf *elf, Inspection &inspection)
     const unsigned char *bytes = file + segment.p_offset;
     unsigned isa_level = bytes[offsetof(Elf_MIPS_ABIFlags_v0, isa_level)];
     unsigned isa_rev = bytes[offsetof(Elf_MIPS_ABIFlags_v0, isa_rev)];
-    inspection.isa = "MIPS" + std::to_string(isa_level) + (isa_rev != 0 ? "r" + std::to_string(isa_rev) : "");
+    // Appended piece by piece: g++ 12 at -O3 misreads the concatenation of
+    // temporaries as an overlapping copy.
+    inspection.isa = "MIPS";
+    inspection.isa += std::to_string(isa_level);
+    if (isa_rev != 0) {
+        inspection.isa += 'r';
+        inspection.isa += std::to_string(isa_rev);
+    }
     inspection.fp_abi = fp_abi_name(bytes[offsetof(Elf_MIPS_ABIFlags_v0, fp_abi)]);
 }
 

@@ -45,6 +45,13 @@ std::string known_requests(Source source)
 
 }  // namespace
 
+const char *request_name(Request::Kind kind)
+{
+    const auto *found = std::find_if(std::begin(grammar), std::end(grammar),
+                                     [&](const Grammar &request) { return request.kind == kind; });
+    return found->name;
+}
+
 std::optional<Request> parse_request(const std::vector<std::string> &words, Source source,
                                      std::string &error)
 {

@@ -21,6 +21,9 @@ struct Request {
 // Where a request is given: some are for the command line or for a session only.
 enum class Source { command_line, session };
 
+// The word that names the request, such as "walk".
+const char *request_name(Request::Kind kind);
+
 // `words` is the request and its arguments. On failure, `error` says why.
 std::optional<Request> parse_request(const std::vector<std::string> &words, Source source,
                                      std::string &error);

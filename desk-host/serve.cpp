@@ -16,20 +16,6 @@ namespace desk {
 
 namespace {
 
-const char *request_name(Request::Kind kind)
-{
-    switch (kind) {
-    case Request::walk:
-        return "walk";
-    case Request::get:
-        return "get";
-    case Request::set:
-        return "set";
-    default:
-        return "table";
-    }
-}
-
 ValueReading read(Module &module, uint32_t id)
 {
     Module::Text name = module.name(id);
