@@ -181,20 +181,28 @@ if [[ $arguments == @MOVED@* ]]; then
     mkdir -p "$(dirname "$work/moved/bin/$beside")"
     cp "$fixtures/empty_entry.so" "$work/moved/bin/$beside"
 fi
-arguments=${arguments//@EMPTY@/$work/empty}
-arguments=${arguments//@LIVE@/$work/live}
-arguments=${arguments//@DEAD@/$work/dead}
-arguments=${arguments//@JUNK@/$work/junk}
-arguments=${arguments//@TEXT@/$work/text.so}
-arguments=${arguments//@MISSING@/$work/missing.so}
-arguments=${arguments//@MODULE@/$module}
-arguments=${arguments//@NO_REGISTER@/$fixtures/no_register.so}
-arguments=${arguments//@EMPTY_ENTRY@/$fixtures/empty_entry.so}
-arguments=${arguments//@HANDLE_TWICE@/$fixtures/handle_twice.so}
-arguments=${arguments//@MIPS_MODULE@/$fixtures/mips_module.so}
-arguments=${arguments//@MIPS_NO_REGISTER@/$fixtures/mips_no_register.so}
-arguments=${arguments//@MIPS_EXTRA_EXPORT@/$fixtures/mips_extra_export.so}
-read -ra argv <<<"$arguments"
+# The table's words, each with its placeholders filled in: a path with
+# blanks in it stays one argument.
+fill() {
+    local word=$1
+    word=${word//@EMPTY@/$work/empty}
+    word=${word//@LIVE@/$work/live}
+    word=${word//@DEAD@/$work/dead}
+    word=${word//@JUNK@/$work/junk}
+    word=${word//@TEXT@/$work/text.so}
+    word=${word//@MISSING@/$work/missing.so}
+    word=${word//@MODULE@/$module}
+    word=${word//@NO_REGISTER@/$fixtures/no_register.so}
+    word=${word//@EMPTY_ENTRY@/$fixtures/empty_entry.so}
+    word=${word//@HANDLE_TWICE@/$fixtures/handle_twice.so}
+    word=${word//@MIPS_MODULE@/$fixtures/mips_module.so}
+    word=${word//@MIPS_NO_REGISTER@/$fixtures/mips_no_register.so}
+    word=${word//@MIPS_EXTRA_EXPORT@/$fixtures/mips_extra_export.so}
+    printf '%s' "$word"
+}
+read -ra words <<<"$arguments"
+argv=()
+for word in "${words[@]}"; do argv+=("$(fill "$word")"); done
 
 set +e
 "${emulator[@]}" "$deskhost" "${argv[@]}" <"$input" >"$work/stdout" 2>"$work/stderr"
