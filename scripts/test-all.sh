@@ -3,8 +3,9 @@
 # tests natively (without a preset or a build type, g++, clang, and the
 # release build with its benchmark smoke runs), for the MIPS target under
 # qemu-mips (the test build, the firmware build, which also runs the module
-# on musl and soft-float userlands, and the unoptimised build), and runs the
-# tool checks.
+# on musl and soft-float userlands, the unoptimised build, and the test and
+# firmware builds with clang), and runs the tool checks. The g++ and clang
+# builds also compile the module's source as each C++ standard.
 #
 # One line per step with its result and time; each step's whole output goes
 # to build/test-all/STEP.log, and a failed step's last lines are shown. Every
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 steps=(default native native-clang native-release mips mips-release mips-debug
-       sanitizers valgrind fuzz)
+       mips-clang mips-clang-release sanitizers valgrind fuzz)
 
 run_step() {
     case $1 in
