@@ -3,10 +3,6 @@
 #include <cstring>
 #include <utility>
 
-const char query_command[] = "ldap ldap show_loop_prevention_enabled";
-const char set_disabled_command[] = "ldap ldap set_loop_prevention_enabled 0";
-const char set_enabled_command[] = "ldap ldap set_loop_prevention_enabled 1";
-
 const char *Expected::cache_text() const
 {
     switch (state_) {

@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "standin.h"
+#include "contract.h"
 
-// A log line split at its prefix.
-struct Message {
-    standin::Level level;
-    std::string function;
-    std::string body;
-    bool operator==(const Message &) const = default;
-};
-
-extern const char query_command[];
-extern const char set_disabled_command[];
-extern const char set_enabled_command[];
+using standin::contract::Message;
+using standin::contract::query_command;
+using standin::contract::set_disabled_command;
+using standin::contract::set_enabled_command;
 
 class Expected {
 public:

@@ -25,18 +25,7 @@
 
 namespace {
 
-constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
-const char *const known_formats[] = {
-    "[%s:%d] %s(): Cached loop prevention state changed to %s",
-    "[%s:%d] %s(): Pelnor IPC endpoint is not set",
-    "[%s:%d] %s(): LoopPreventionState::UNKNOWN is not allowed",
-    "[%s:%d] %s(): Received line \"%s\"",
-    "[%s:%d] %s(): Received unknown loop prevention state \"%s\"",
-};
-const char *const command_texts[] = {query_command, set_disabled_command, set_enabled_command};
-
 UIMod_Ops ops;
-void *module_object;  // the context of the first command ever sent
 
 void require(bool holds, const char *what)
 {
@@ -44,15 +33,6 @@ void require(bool holds, const char *what)
         return;
     std::fprintf(stderr, "module_fuzzer: broken: %s\n", what);
     std::abort();
-}
-
-template <size_t N>
-bool is_one_of(const std::string &text, const char *const (&texts)[N])
-{
-    for (const char *known : texts)
-        if (text == known)
-            return true;
-    return false;
 }
 
 void print(const char *title, const std::vector<Message> &messages)
@@ -70,43 +50,8 @@ void print(const char *title, const std::vector<std::string> &texts)
         std::fprintf(stderr, "  \"%s\"\n", text.c_str());
 }
 
-// A log line checked for its tags and its prefix, and split at the prefix.
-Message split(const standin::LogEntry &entry)
-{
-    require(entry.context == 0 && entry.file == source_path, "a log line carries the module's tags");
-    require(is_one_of(entry.format, known_formats), "a log format is one of the module's literals");
-    const std::string prefix = "[" + entry.file + ":" + std::to_string(entry.line) + "] " +
-                               entry.function + "(): ";
-    require(entry.text.compare(0, prefix.size(), prefix) == 0, "a log line opens with its prefix");
-    return {entry.level, entry.function, entry.text.substr(prefix.size())};
-}
-
-void check_command(const standin::Command &command)
-{
-    require(is_one_of(command.text, command_texts), "every command is one of the three texts");
-    require(command.endpoint == "meshd", "every command goes to meshd");
-    require(command.ipc == standin::ipc_handle(), "a command goes through the host's handle");
-    require(command.reserved_a == 0 && command.reserved_b == 0 && command.reserved_c == 0,
-            "a command's reserved arguments are 0");
-    require(command.failed != nullptr && command.data_ready != nullptr, "a command has both callbacks");
-    if (module_object == nullptr)
-        module_object = command.context;
-    require(command.context != nullptr && command.context == module_object,
-            "every command carries the one module object");
-}
-
-// The entries that answer a constant and touch nothing.
-struct ConstantEntry {
-    int (*UIMod_Ops::*entry)(void *);
-    int result;
-};
-const ConstantEntry constant_entries[] = {
-    {&UIMod_Ops::exit, 0},   {&UIMod_Ops::hookA, -1}, {&UIMod_Ops::hookB, -1},
-    {&UIMod_Ops::hookC, -1}, {&UIMod_Ops::hookE, 0},  {&UIMod_Ops::hookF, -2},
-    {&UIMod_Ops::hookG, -2}, {&UIMod_Ops::hookH, 0},  {&UIMod_Ops::hookI, 0},
-};
-void (*UIMod_Ops::*const empty_entries[])(void *) = {&UIMod_Ops::hookD, &UIMod_Ops::hookJ,
-                                                      &UIMod_Ops::hookK};
+using standin::contract::constant_hooks;
+using standin::contract::empty_hooks;
 
 // The id operations: which numbers each accepts and what it stores then.
 struct IdEntry {
@@ -182,6 +127,7 @@ private:
     size_t commands_checked_ = 0;
     size_t logs_seen_ = 0;
     int service_calls_seen_ = 0;
+    standin::contract::Checker contract_;
 };
 
 Run::Run(FuzzedDataProvider &input)
@@ -190,7 +136,6 @@ Run::Run(FuzzedDataProvider &input)
     standin::reset();
     ops.init(host_);
     commands_ = standin::commands();
-    check_command(commands_.front());
     standin::deliver_failure(commands_.front());
     commands_checked_ = commands_.size();
     standin::on_dispatch([this](const standin::Command &command) {
@@ -223,9 +168,8 @@ Answer Run::any_answer()
         break;
     case 1:
         answer.kind = Answer::Kind::getline_result;
+        // 1 here is a host that claims a line and gives none.
         answer.getline_result = any_result();
-        if (answer.getline_result == 1)  // 1 means a line came: that is the line kind
-            answer.getline_result = 0;
         break;
     default:
         answer.kind = Answer::Kind::failure;
@@ -268,16 +212,18 @@ void Run::step()
         break;
     }
     case Step::constant_entry: {
-        const ConstantEntry &entry =
-            constant_entries[in_.ConsumeIntegralInRange<size_t>(0, std::size(constant_entries) - 1)];
+        // exit first, then the hooks.
+        const size_t which = in_.ConsumeIntegralInRange<size_t>(0, std::size(constant_hooks));
         const int calls = standin::service_calls();
-        require((ops.*entry.entry)(host_) == entry.result, "a constant entry returns its constant");
+        const int result = which == 0 ? ops.exit(host_) : (ops.*constant_hooks[which - 1].field)(host_);
+        require(result == (which == 0 ? 0 : constant_hooks[which - 1].result),
+                "a constant entry returns its constant");
         require(standin::service_calls() == calls, "a constant entry calls no host service");
         break;
     }
     case Step::empty_entry: {
         const int calls = standin::service_calls();
-        (ops.*empty_entries[in_.ConsumeIntegralInRange<size_t>(0, std::size(empty_entries) - 1)])(host_);
+        (ops.*empty_hooks[in_.ConsumeIntegralInRange<size_t>(0, std::size(empty_hooks) - 1)].field)(host_);
         require(standin::service_calls() == calls, "an empty entry calls no host service");
         break;
     }
@@ -471,10 +417,10 @@ void Run::deliver(const standin::Command &command, const Answer &answer)
 
 void Run::check_step()
 {
-    const auto faults = standin::faults();
-    for (const auto &fault : faults)
-        std::fprintf(stderr, "stand-in fault: %s\n", fault.c_str());
-    require(faults.empty(), "the module keeps the host's contracts");
+    const auto breaches = contract_.breaches();
+    for (const auto &breach : breaches)
+        std::fprintf(stderr, "breach: %s\n", breach.c_str());
+    require(breaches.empty(), "the module keeps to the host's contract");
 
     // A step that called no host service logged nothing; skipping the copy
     // of the whole log then keeps long inputs fast.
@@ -482,9 +428,8 @@ void Run::check_step()
     if (standin::service_calls() != service_calls_seen_) {
         service_calls_seen_ = standin::service_calls();
         const auto logs = standin::logs();
-        for (size_t i = logs_seen_; i < logs.size(); ++i)
-            messages.push_back(split(logs[i]));
-        logs_seen_ = logs.size();
+        for (; logs_seen_ < logs.size(); ++logs_seen_)
+            messages.push_back(standin::contract::split(logs[logs_seen_]));
     }
     const auto expected_messages = expected_.take_messages();
     if (messages != expected_messages) {
@@ -494,10 +439,8 @@ void Run::check_step()
     }
 
     std::vector<std::string> sent;
-    for (; commands_checked_ < commands_.size(); ++commands_checked_) {
-        check_command(commands_[commands_checked_]);
+    for (; commands_checked_ < commands_.size(); ++commands_checked_)
         sent.push_back(commands_[commands_checked_].text);
-    }
     const auto expected_commands = expected_.take_commands();
     if (sent != expected_commands) {
         print("sent", sent);

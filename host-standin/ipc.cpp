@@ -122,12 +122,6 @@ standin::Delivery standin::deliver_line(const Command &command, const std::strin
 
 standin::Delivery standin::deliver_getline_result(const Command &command, int result)
 {
-    // A host that answers 1 has set a line; that is deliver_line's case.
-    if (result == 1) {
-        detail::Locked locked;
-        locked->faults.push_back("deliver_getline_result(1): use deliver_line");
-        return {};
-    }
     csock sock{result, nullptr};
     return deliver(command, sock, command.context);
 }

@@ -17,7 +17,7 @@ namespace standin {
 // succeed, releases that return 0.
 void reset();
 
-// Contract breaches seen so far: a host string released twice or never
+// Misuse of the host seen so far: a host string released twice or never
 // handed out, a socket read after its close or closed twice, a line pointer
 // not null before csock_getline. Empty when the module behaved.
 std::vector<std::string> faults();
@@ -75,7 +75,8 @@ struct Delivery {
 Delivery deliver_line(const Command &command, const std::string &line);
 Delivery deliver_line(const Command &command, const std::string &line, void *context);
 // Call the data-ready callback with a socket whose getline answers `result`
-// (anything but 1, which deliver_line stands for) and sets no line.
+// and sets no line. A result of 1 then stands for a faulty host that claims a
+// line it did not give; deliver_line is the sound one.
 Delivery deliver_getline_result(const Command &command, int result);
 // Call the failure callback with the host's handle and a failure text.
 void deliver_failure(const Command &command);

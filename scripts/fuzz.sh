@@ -17,6 +17,7 @@ work_corpus=$build/corpus
 cmake --preset fuzz --fresh
 cmake --build --preset fuzz
 
+# As the fuzz test preset has them.
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
@@ -31,9 +32,7 @@ mkdir -p "$findings" "$work_corpus"
 echo "fuzz: findings go to $findings"
 
 echo "==> replaying the seed corpus"
-# -runs=0 runs every seed once and mutates nothing, so no new input lands
-# among the committed seeds.
-"$fuzzer" -runs=0 -artifact_prefix="$findings/" fuzz/corpus || finding
+ctest --preset fuzz
 
 echo "==> fuzzing for ${seconds}s"
 # New inputs go to the working corpus; the seeds stay as committed.

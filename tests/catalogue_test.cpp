@@ -22,8 +22,11 @@ const uintptr_t unknown_ids[] = {0, 3, 257, 258, UINTPTR_MAX, uintptr_t{1} << (s
 
 TEST_F(Catalogue, UnknownIdsFailAndTouchNothing)
 {
+    std::vector<uintptr_t> ids(std::begin(unknown_ids), std::end(unknown_ids));
+    for (uintptr_t id : ids_matching_only_in_low_32_bits())
+        ids.push_back(id);
     char untouched_text[] = "untouched";
-    for (uintptr_t id : unknown_ids) {
+    for (uintptr_t id : ids) {
         SCOPED_TRACE(id);
         char *out = untouched_text;
         EXPECT_EQ(ops_.getName(host_, id_pointer(id), &out), -1);

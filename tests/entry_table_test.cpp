@@ -1,9 +1,13 @@
 // Registration, the entry table, the id walk and the constant operations.
+#include <algorithm>
 #include <cstring>
 
 #include "module_host.h"
 
 namespace {
+
+using standin::contract::query_command;
+using standin::contract::set_enabled_command;
 
 constexpr uintptr_t sentinel = 0x5a5a5a5a;
 constexpr size_t words = sizeof(UIMod_Ops) / sizeof(void *);
@@ -60,7 +64,7 @@ struct WordProbe {
 const WordProbe word_probes[] = {
     {1, "init", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
-         EXPECT_EQ(t.sent(), std::vector<std::string>{"ldap ldap show_loop_prevention_enabled"});
+         EXPECT_EQ(t.sent(), std::vector<std::string>{query_command});
      }},
     {2, "exit", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
@@ -91,25 +95,44 @@ const WordProbe word_probes[] = {
      }},
     {8, "setValue", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<int(void *, void *, char *)>(i)(t.host_, id_pointer(1), const_cast<char *>("2")), 0);
-         EXPECT_EQ(t.sent(), std::vector<std::string>{"ldap ldap set_loop_prevention_enabled 1"});
+         EXPECT_EQ(t.sent(), std::vector<std::string>{set_enabled_command});
      }},
-    {9, "hookA", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
-    {10, "hookB", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
-    {11, "hookC", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -1); }},
-    {12, "hookD", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
     {13, "freeString", [](ModuleTest &t, const RawTable &w, size_t i) {
          standin::set_release_result(77);
          EXPECT_EQ(w.at<int(void *, char *)>(i)(t.host_, nullptr), 77);
          EXPECT_EQ(standin::releases().size(), 1u);
      }},
-    {15, "hookE", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
-    {16, "hookF", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -2); }},
-    {17, "hookG", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), -2); }},
-    {18, "hookH", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
-    {19, "hookI", [](ModuleTest &t, const RawTable &w, size_t i) { EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0); }},
-    {20, "hookJ", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
-    {21, "hookK", [](ModuleTest &t, const RawTable &w, size_t i) { w.at<VoidHook>(i)(t.host_); }},
 };
+
+using standin::contract::constant_hooks;
+using standin::contract::empty_hooks;
+
+int fixed_result_of_word(size_t index)
+{
+    for (const auto &hook : constant_hooks)
+        if (hook.index == index)
+            return hook.result;
+    ADD_FAILURE() << "no constant hook at word " << index;
+    return 0;
+}
+
+// The probes above, and one for each hook, in the order of the words.
+std::vector<WordProbe> every_word_probe()
+{
+    std::vector<WordProbe> probes(std::begin(word_probes), std::end(word_probes));
+    for (const auto &hook : constant_hooks)
+        probes.push_back({hook.index, hook.name, [](ModuleTest &t, const RawTable &w, size_t i) {
+                              EXPECT_EQ(w.at<IntHook>(i)(t.host_), fixed_result_of_word(i));
+                          }});
+    for (const auto &hook : empty_hooks)
+        probes.push_back({hook.index, hook.name, [](ModuleTest &t, const RawTable &w, size_t i) {
+                              w.at<VoidHook>(i)(t.host_);
+                              EXPECT_EQ(standin::service_calls(), 0);
+                          }});
+    std::sort(probes.begin(), probes.end(),
+              [](const WordProbe &a, const WordProbe &b) { return a.index < b.index; });
+    return probes;
+}
 
 void PrintTo(const WordProbe &probe, std::ostream *out)
 {
@@ -131,7 +154,7 @@ TEST_P(RawWord, HoldsTheEntryOfItsOperation)
     GetParam().probe(*this, table, GetParam().index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, RawWord, testing::ValuesIn(word_probes), [](const auto &param) {
+INSTANTIATE_TEST_SUITE_P(Layout, RawWord, testing::ValuesIn(every_word_probe()), [](const auto &param) {
     return std::to_string(param.param.index) + "_" + param.param.operation;
 });
 
@@ -145,32 +168,18 @@ TEST_F(EntryTable, ASecondTableIsFilledAlike)
     EXPECT_EQ(std::memcmp(&first, &ops_, offsetof(UIMod_Ops, unassigned)), 0);
 }
 
-struct ConstantHook {
-    const char *name;
-    int (*UIMod_Ops::*field)(void *);
-    int result;
-};
-
-const ConstantHook constant_hooks[] = {
-    {"hookA", &UIMod_Ops::hookA, -1}, {"hookB", &UIMod_Ops::hookB, -1},
-    {"hookC", &UIMod_Ops::hookC, -1}, {"hookE", &UIMod_Ops::hookE, 0},
-    {"hookF", &UIMod_Ops::hookF, -2}, {"hookG", &UIMod_Ops::hookG, -2},
-    {"hookH", &UIMod_Ops::hookH, 0},  {"hookI", &UIMod_Ops::hookI, 0},
-};
-
 TEST_F(EntryTable, HooksReturnTheirFixedResultsAndTouchNothing)
 {
     for (int round = 0; round < 2; ++round) {
         for (const auto &hook : constant_hooks)
             EXPECT_EQ((ops_.*hook.field)(host_), hook.result) << hook.name;
-        ops_.hookD(host_);
-        ops_.hookJ(host_);
-        ops_.hookK(host_);
+        for (const auto &hook : empty_hooks)
+            (ops_.*hook.field)(host_);
     }
     EXPECT_EQ(standin::service_calls(), 0);
     // The cache is untouched: the first read still finds it unknown.
     EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), std::vector<std::string>{"ldap ldap show_loop_prevention_enabled"});
+    EXPECT_EQ(sent(), std::vector<std::string>{query_command});
 }
 
 // Whatever entry comes first constructs the module object with an unknown cache.
@@ -201,7 +210,7 @@ TEST_P(FirstEntry, ConstructsTheObjectWithAnUnknownCache)
 {
     GetParam().call(ops_, host_);
     EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), std::vector<std::string>{"ldap ldap show_loop_prevention_enabled"});
+    EXPECT_EQ(sent(), std::vector<std::string>{query_command});
     EXPECT_EQ(name(1), "loop_prevention_state");
 }
 
@@ -237,10 +246,22 @@ const IdCase id_cases[] = {
     {"checkId", &UIMod_Ops::checkId, UINTPTR_MAX, -1, 0},
 };
 
+// Every id operation refuses what matches 1 or 2 only in its low 32 bits.
+std::vector<IdCase> every_id_case()
+{
+    std::vector<IdCase> cases(std::begin(id_cases), std::end(id_cases));
+    for (uintptr_t id : ids_matching_only_in_low_32_bits()) {
+        cases.push_back({"getFirstId", &UIMod_Ops::getFirstId, id - 1, -1, 0});
+        cases.push_back({"getNextId", &UIMod_Ops::getNextId, id, -1, 0});
+        cases.push_back({"checkId", &UIMod_Ops::checkId, id, -1, 0});
+    }
+    return cases;
+}
+
 TEST_F(EntryTable, IdOperationsKeepToTheirBounds)
 {
     constexpr uint32_t untouched = 0xdeadbeef;
-    for (const auto &c : id_cases) {
+    for (const auto &c : every_id_case()) {
         uint32_t out = untouched;
         EXPECT_EQ((ops_.*c.field)(host_, c.argument, &out), c.result)
             << c.operation << "(" << c.argument << ")";

@@ -1,12 +1,14 @@
 // The loop-prevention cache: its state machine, its messages, and the
 // commands it sends to the mesh daemon.
+#include <optional>
+
 #include "module_host.h"
 
 namespace {
 
-const std::string query = "ldap ldap show_loop_prevention_enabled";
-const std::string set_disabled = "ldap ldap set_loop_prevention_enabled 0";
-const std::string set_enabled = "ldap ldap set_loop_prevention_enabled 1";
+const std::string query = standin::contract::query_command;
+const std::string set_disabled = standin::contract::set_disabled_command;
+const std::string set_enabled = standin::contract::set_enabled_command;
 
 const char *const change_fn = "set_loop_prevention_state";
 const char *const ready_fn = "zicmd_loop_prevention_state_data_ready";
@@ -50,7 +52,17 @@ public:
                                                   : std::vector<std::string>{});
     }
 
-    int write(const char *text) { return ops_.setValue(host_, id_pointer(1), const_cast<char *>(text)); }
+    // setValue on a text of the host's own, which it must leave as it was.
+    int write(const char *text)
+    {
+        if (text == nullptr)
+            return ops_.setValue(host_, id_pointer(1), nullptr);
+        std::string given = text;
+        std::vector<char> buffer(given.c_str(), given.c_str() + given.size() + 1);
+        int result = ops_.setValue(host_, id_pointer(1), buffer.data());
+        EXPECT_EQ(std::string(buffer.data(), buffer.size() - 1), given) << "the text was changed";
+        return result;
+    }
 
     // The messages an event adds: its own, then the change message if the
     // state moved.
@@ -93,6 +105,9 @@ const ReplyLine reply_lines[] = {
     {"LeadingZero", "01", Cache::unknown},
     {"FormatDirectives", "%s%n%x", Cache::unknown},
     {"EmbeddedNul", std::string("1\0", 2), Cache::enabled},
+    {"Long", std::string(300, '1'), Cache::unknown},
+    {"LongEndingInOne", std::string(299, ' ') + "1", Cache::unknown},
+    {"BinaryMix", "\x01\x7f\x80\xfe\xff\t\n\x1b[0m%", Cache::unknown},
 };
 
 void PrintTo(const ReplyLine &reply_line, std::ostream *out)
@@ -134,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(EveryState, ReplyFromState,
 struct Event {
     const char *label;
     void (*apply)(LoopPrevention &test);
-    bool moves_to_unknown;       // else the cache keeps its state
+    std::optional<Cache> to;     // none: the cache keeps its state
     std::vector<Message> own;    // messages before any change message
 };
 
@@ -145,61 +160,82 @@ void query_via_init(LoopPrevention &test)
 
 const Event events[] = {
     {"FailureCallback",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, true, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, Cache::unknown, {}},
     {"NoLine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 0);
          EXPECT_EQ(delivery.getline_calls, 1);
          EXPECT_FALSE(delivery.closed);
      },
-     false, {}},
+     std::nullopt, {}},
     {"NegativeGetline",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), -1).closed);
      },
-     false, {}},
+     std::nullopt, {}},
     {"GetlineTwo",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), 2).closed);
      },
-     false, {}},
+     std::nullopt, {}},
     {"NullContextReply",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_line(standin::commands().back(), "0", nullptr);
          EXPECT_EQ(delivery.getline_calls, 0);
          EXPECT_FALSE(delivery.closed);
      },
-     false, {}},
+     std::nullopt, {}},
     {"NullContextFailure",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, false, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, std::nullopt, {}},
     {"InitWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          query_via_init(test);
          standin::set_ipc_present(true);
      },
-     true, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+     Cache::unknown, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
     {"InitRejected",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(-1);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     true, {}},
+     Cache::unknown, {}},
     {"InitAcceptedPositive",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(3);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     false, {}},
+     std::nullopt, {}},
+    {"FailureDuringTheDispatch",
+     [](LoopPrevention &test) {
+         standin::on_dispatch([](const standin::Command &command) { standin::deliver_failure(command); });
+         query_via_init(test);
+         standin::on_dispatch(nullptr);
+     },
+     Cache::unknown, {}},
+    {"GetlineOneWithoutALine",
+     [](LoopPrevention &) {
+         auto delivery = standin::deliver_getline_result(standin::commands().back(), 1);
+         EXPECT_EQ(delivery.getline_calls, 1);
+         EXPECT_FALSE(delivery.closed) << "no line came, so the socket stays with the host";
+     },
+     std::nullopt, {}},
+    {"ReplyDuringTheWritesDispatch",
+     [](LoopPrevention &test) {
+         standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "0"); });
+         EXPECT_EQ(test.write("1"), 0);
+         standin::on_dispatch(nullptr);
+     },
+     Cache::disabled, {info(ready_fn, "Received line \"0\"")}},
     {"WriteWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          EXPECT_EQ(test.write("2"), -1);
          standin::set_ipc_present(true);
      },
-     true, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+     Cache::unknown, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
 };
 
 void PrintTo(const Event &event, std::ostream *out)
@@ -217,7 +253,7 @@ TEST_P(EventFromState, MovesTheCacheAndLogsInOrder)
 
     event.apply(*this);
 
-    Cache to = event.moves_to_unknown ? Cache::unknown : from;
+    Cache to = event.to.value_or(from);
     EXPECT_EQ(messages(), with_change(event.own, from, to));
     expect_cache(to);
 }
@@ -273,15 +309,32 @@ TEST_F(LoopPrevention, AFailedReadStillYieldsATextAndQueriesAgainNextTime)
     EXPECT_EQ(sent(), (std::vector<std::string>{query, query}));
 }
 
-TEST_F(LoopPrevention, TheLastReplyAppliedWins)
+// Two queries outstanding: the newer one is answered first, the older one
+// late; whatever is applied last wins.
+struct LateAnswer {
+    const char *label;
+    void (*deliver)(const standin::Command &older);
+    Cache result;
+};
+
+const LateAnswer late_answers[] = {
+    {"reply line 0", [](const standin::Command &older) { standin::deliver_line(older, "0"); }, Cache::disabled},
+    {"failure", [](const standin::Command &older) { standin::deliver_failure(older); }, Cache::unknown},
+};
+
+TEST_F(LoopPrevention, TheLastAnswerAppliedWins)
 {
-    EXPECT_EQ(ops_.init(host_), 0);
-    EXPECT_EQ(value(1), "0");
-    auto commands = standin::commands();
-    ASSERT_EQ(commands.size(), 2u);
-    standin::deliver_line(commands[1], "1");
-    standin::deliver_line(commands[0], "0");
-    expect_cache(Cache::disabled);
+    for (const auto &late : late_answers) {
+        SCOPED_TRACE(late.label);
+        EXPECT_EQ(ops_.init(host_), 0);
+        EXPECT_EQ(value(1), text_of(Cache::unknown));
+        auto commands = standin::commands();
+        ASSERT_GE(commands.size(), 2u);
+        standin::deliver_line(commands.back(), "1");
+        late.deliver(commands[commands.size() - 2]);
+        expect_cache(late.result);
+        standin::deliver_failure(commands.back());  // back to unknown for the next case
+    }
 }
 
 TEST_F(LoopPrevention, TheSameReplyTwiceLogsNoSecondChange)

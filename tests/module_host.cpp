@@ -4,42 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-
-namespace {
-
-constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
-const std::vector<std::string> known_formats = {
-    "[%s:%d] %s(): Cached loop prevention state changed to %s",
-    "[%s:%d] %s(): Pelnor IPC endpoint is not set",
-    "[%s:%d] %s(): LoopPreventionState::UNKNOWN is not allowed",
-    "[%s:%d] %s(): Received line \"%s\"",
-    "[%s:%d] %s(): Received unknown loop prevention state \"%s\"",
-};
-
-// The module's source, to tell whether a tag's line is the statement it claims.
-const std::vector<std::string> &source_lines()
-{
-    static const std::vector<std::string> lines = [] {
-        std::vector<std::string> read;
-        std::ifstream file(MESH_PLUGIN_SOURCE);
-        for (std::string line; std::getline(file, line);)
-            read.push_back(line);
-        return read;
-    }();
-    return lines;
-}
-
-bool source_line_has(int line, const std::string &what)
-{
-    const auto &lines = source_lines();
-    return line >= 1 && static_cast<size_t>(line) <= lines.size() &&
-           lines[static_cast<size_t>(line) - 1].find(what) != std::string::npos;
-}
-
-}  // namespace
 
 LoadedModule::LoadedModule()
 {
@@ -67,7 +32,7 @@ LoadedModule::~LoadedModule()
         dlclose(handle_);
 }
 
-void PrintTo(const Message &message, std::ostream *out)
+void standin::contract::PrintTo(const Message &message, std::ostream *out)
 {
     *out << (message.level == standin::Level::info ? "info " : "error ") << message.function
          << "(): " << message.body;
@@ -88,30 +53,25 @@ void *id_pointer(uintptr_t id)
     return reinterpret_cast<void *>(id);
 }
 
+std::vector<uintptr_t> ids_matching_only_in_low_32_bits()
+{
+    if (sizeof(uintptr_t) <= 4)
+        return {};
+    return {static_cast<uintptr_t>(UINT64_C(0x100000001)), static_cast<uintptr_t>(UINT64_C(0x100000002))};
+}
+
 void ModuleTest::SetUp()
 {
     standin::reset();
+    contract_ = {};
     ASSERT_NE(module_.register_fn(), nullptr);
     ASSERT_EQ(module_.register_fn()(&ops_), 0);
 }
 
 void ModuleTest::TearDown()
 {
-    // Checks messages() and sent() make on every line and command.
-    logs_mark_ = commands_mark_ = 0;
-    messages();
-    sent();
-    EXPECT_EQ(standin::faults(), std::vector<std::string>{});
+    EXPECT_EQ(contract_.breaches(), std::vector<std::string>{});
     EXPECT_EQ(standin::live_strings(), 0) << "host strings handed out and never released";
-    for (const auto &copy : standin::copies()) {
-        EXPECT_EQ(copy.file, source_path);
-        EXPECT_TRUE(source_line_has(copy.line, "slab_dstrdup(")) << "copy tagged line " << copy.line;
-    }
-    for (const auto &release : standin::releases()) {
-        EXPECT_EQ(release.file, source_path);
-        EXPECT_TRUE(source_line_has(release.line, "slab_cbcontext_free("))
-            << "release tagged line " << release.line;
-    }
     standin::reset();
 }
 
@@ -119,20 +79,8 @@ std::vector<Message> ModuleTest::messages() const
 {
     std::vector<Message> split;
     auto logs = standin::logs();
-    for (size_t i = logs_mark_; i < logs.size(); ++i) {
-        const auto &entry = logs[i];
-        EXPECT_EQ(entry.context, 0);
-        EXPECT_EQ(entry.file, source_path);
-        EXPECT_TRUE(source_line_has(entry.line, "MESH_LOG"))
-            << "log tagged line " << entry.line << ": " << entry.text;
-        EXPECT_NE(std::find(known_formats.begin(), known_formats.end(), entry.format),
-                  known_formats.end())
-            << "format: " << entry.format;
-        std::string prefix = "[" + entry.file + ":" + std::to_string(entry.line) + "] " +
-                             entry.function + "(): ";
-        EXPECT_EQ(entry.text.rfind(prefix, 0), 0u) << entry.text;
-        split.push_back({entry.level, entry.function, entry.text.substr(prefix.size())});
-    }
+    for (size_t i = logs_mark_; i < logs.size(); ++i)
+        split.push_back(standin::contract::split(logs[i]));
     return split;
 }
 
@@ -140,19 +88,8 @@ std::vector<std::string> ModuleTest::sent() const
 {
     std::vector<std::string> texts;
     auto commands = standin::commands();
-    for (size_t i = commands_mark_; i < commands.size(); ++i) {
-        const auto &command = commands[i];
-        EXPECT_EQ(command.ipc, standin::ipc_handle());
-        EXPECT_EQ(command.endpoint, "meshd");
-        EXPECT_EQ(command.reserved_a, 0);
-        EXPECT_EQ(command.reserved_b, 0);
-        EXPECT_EQ(command.reserved_c, 0);
-        EXPECT_NE(command.failed, nullptr);
-        EXPECT_NE(command.data_ready, nullptr);
-        EXPECT_NE(command.context, nullptr);
-        EXPECT_EQ(command.context, commands.front().context) << "one module object";
-        texts.push_back(command.text);
-    }
+    for (size_t i = commands_mark_; i < commands.size(); ++i)
+        texts.push_back(commands[i].text);
     return texts;
 }
 

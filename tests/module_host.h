@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contract.h"
 #include "standin.h"
 #include "uimod.h"
 
@@ -28,14 +29,10 @@ private:
     MeshPlugin_Register_fn *register_ = nullptr;
 };
 
-// A log line split at its prefix.
-struct Message {
-    standin::Level level;
-    std::string function;
-    std::string body;
-    bool operator==(const Message &) const = default;
-};
+using standin::contract::Message;
+namespace standin::contract {
 void PrintTo(const Message &message, std::ostream *out);
+}
 
 Message info(std::string function, std::string body);
 Message error(std::string function, std::string body);
@@ -46,10 +43,10 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Log lines since the mark, checked for their prefix and split at it.
+    // Log lines since the mark, split at their prefix. TearDown holds every
+    // line and command to the contract.
     std::vector<Message> messages() const;
-    // Command texts sent since the mark, checked for their endpoint,
-    // callbacks, context and zero arguments.
+    // Command texts sent since the mark.
     std::vector<std::string> sent() const;
     // From here on, messages() and sent() report only what comes next.
     void mark();
@@ -67,6 +64,7 @@ public:
     standin::Delivery reply(const std::string &line);
 
     LoadedModule module_;
+    standin::contract::Checker contract_;
     size_t logs_mark_ = 0;
     size_t commands_mark_ = 0;
     UIMod_Ops ops_{};
@@ -75,5 +73,9 @@ public:
 };
 
 void *id_pointer(uintptr_t id);
+
+// Ids whose low 32 bits are 1 and 2, on a host whose ids are wider than
+// that (none on a 32-bit host): an id is compared as a whole.
+std::vector<uintptr_t> ids_matching_only_in_low_32_bits();
 
 #endif

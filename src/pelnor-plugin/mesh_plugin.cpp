@@ -16,11 +16,14 @@
 #include "uimod.h"
 
 // The format must be a literal: a reply line only ever goes in as an argument.
-#define MESH_LOG(logger, format, ...)                                                   \
-    logger(0, source_path, __func__, __LINE__, "[%s:%d] %s(): " format, source_path,      \
-           __LINE__, __func__ __VA_OPT__(, ) __VA_ARGS__)
-#define MESH_LOG_INFO(format, ...) MESH_LOG(clogger__info, format __VA_OPT__(, ) __VA_ARGS__)
-#define MESH_LOG_ERR(format, ...) MESH_LOG(clogger__err, format __VA_OPT__(, ) __VA_ARGS__)
+// Every message has at most one argument, a text.
+#define MESH_LOG_PREFIX "[%s:%d] %s(): "
+#define MESH_LOG(logger, message)                                                              \
+    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX message, source_path, __LINE__, \
+           __func__)
+#define MESH_LOG_TEXT(logger, format, text)                                                   \
+    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX format, source_path, __LINE__, \
+           __func__, text)
 
 namespace zar {
 namespace {
@@ -29,6 +32,7 @@ namespace {
 constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
 
 constexpr char module_name[] = "meshd";
+constexpr char mesh_daemon_endpoint[] = "meshd";
 
 constexpr char loop_prevention_state_name[] = "loop_prevention_state";
 constexpr char capture_trace_running_name[] = "capture_topology_trace_is_running";
@@ -56,13 +60,15 @@ enum class LoopPreventionState : int32_t { UNKNOWN = 0, DISABLED = 1, ENABLED = 
 
 // Each state's text is its number, so a read indexes instead of branching.
 constexpr char state_texts[][2] = {"0", "1", "2"};
+constexpr size_t state_count = sizeof state_texts / sizeof state_texts[0];
 constexpr const char *state_text_disabled = state_texts[1];
 constexpr const char *state_text_enabled = state_texts[2];
 
-// The cache only ever holds one of the three states.
+// Any number that names no state reads as unknown.
 const char *text_form(LoopPreventionState state)
 {
-    return state_texts[static_cast<size_t>(state)];
+    uint32_t index = static_cast<uint32_t>(state);
+    return state_texts[index < state_count ? index : 0];
 }
 
 // A null text is refused like any other text that names no state.
@@ -94,6 +100,11 @@ public:
     // one-time guard; never destroyed, so late callbacks still find it.
     static MeshPlugin &instance();
 
+    MeshPlugin(const MeshPlugin &) = delete;
+    MeshPlugin &operator=(const MeshPlugin &) = delete;
+    MeshPlugin(MeshPlugin &&) = delete;
+    MeshPlugin &operator=(MeshPlugin &&) = delete;
+
     int init(void *host) override;
     int exit(void *host) override;
     int getName(void *host, void *id, char **name) override;
@@ -117,7 +128,7 @@ private:
     LoopPreventionState cached_loop_prevention_state = LoopPreventionState::UNKNOWN;
 };
 
-const char *const MeshPlugin::ipc_endpoint_meshd = "meshd";
+const char *const MeshPlugin::ipc_endpoint_meshd = mesh_daemon_endpoint;
 
 MeshPlugin &MeshPlugin::instance()
 {
@@ -160,8 +171,8 @@ int MeshPlugin::getValue(void *, void *id, char **text)
 {
     const char *value;
     switch (reinterpret_cast<uintptr_t>(id)) {
-    case loop_prevention_state_id: [[likely]]
-        if (cached_loop_prevention_state == LoopPreventionState::UNKNOWN) [[unlikely]]
+    case loop_prevention_state_id:
+        if (__builtin_expect(cached_loop_prevention_state == LoopPreventionState::UNKNOWN, 0))
             zicmd_execute_command(query_command);
         // Read after the dispatch: a reply handled during it counts.
         value = text_form(cached_loop_prevention_state);
@@ -195,7 +206,7 @@ void MeshPlugin::set_loop_prevention_state(LoopPreventionState state)
     if (cached_loop_prevention_state == state)
         return;
     cached_loop_prevention_state = state;
-    MESH_LOG_INFO("Cached loop prevention state changed to %s", text_form(state));
+    MESH_LOG_TEXT(clogger__info, "Cached loop prevention state changed to %s", text_form(state));
 }
 
 // Returns -1 when the command could not be handed over, else the dispatch
@@ -204,7 +215,7 @@ int MeshPlugin::zicmd_execute_command(const char *command)
 {
     zaripc *ipc = message_if_get_zaripc();
     if (ipc == nullptr) {
-        MESH_LOG_ERR("Pelnor IPC endpoint is not set");
+        MESH_LOG(clogger__err, "Pelnor IPC endpoint is not set");
         set_loop_prevention_state(LoopPreventionState::UNKNOWN);
         return -1;
     }
@@ -229,7 +240,7 @@ int MeshPlugin::zicmd_set_loop_prevention_state(LoopPreventionState state)
         flag = daemon_flag_on;
         break;
     default:
-        MESH_LOG_ERR("LoopPreventionState::UNKNOWN is not allowed");
+        MESH_LOG(clogger__err, "LoopPreventionState::UNKNOWN is not allowed");
         return -1;
     }
     char command[set_command_capacity] = {};
@@ -244,12 +255,13 @@ void MeshPlugin::zicmd_loop_prevention_state_data_ready(csock *sock, void *conte
     if (context == nullptr)
         return;
     char *line = nullptr;
-    if (csock_getline(sock, &line) != 1)
+    // A result of 1 without a line is the host's fault; it is taken as no line.
+    if (csock_getline(sock, &line) != 1 || line == nullptr)
         return;  // the socket stays with the host
-    MESH_LOG_INFO("Received line \"%s\"", line);
+    MESH_LOG_TEXT(clogger__info, "Received line \"%s\"", line);
     LoopPreventionState state = state_from_reply_line(line);
     if (state == LoopPreventionState::UNKNOWN)
-        MESH_LOG_ERR("Received unknown loop prevention state \"%s\"", line);
+        MESH_LOG_TEXT(clogger__err, "Received unknown loop prevention state \"%s\"", line);
     static_cast<MeshPlugin *>(context)->set_loop_prevention_state(state);
     csock_close(sock, 0);  // ends the line's life too
 }
@@ -261,41 +273,62 @@ void MeshPlugin::zicmd_loop_prevention_state_failed(zaripc *, const char *, void
     static_cast<MeshPlugin *>(context)->set_loop_prevention_state(LoopPreventionState::UNKNOWN);
 }
 
-}  // namespace zar
+// The entries of the host's table: plain functions that obtain the module
+// object and run one operation on it, with the host's arguments as they came.
+// MeshPlugin is final, so each call binds to the operation without a vtable
+// look-up and the operation's body may be inlined into its entry.
+namespace {
+// clang-format off
+int entry_init(void *host) { return MeshPlugin::instance().init(host); }
+int entry_exit(void *host) { return MeshPlugin::instance().exit(host); }
+int entry_getFirstId(void *host, uintptr_t argument, uint32_t *id) { return MeshPlugin::instance().getFirstId(host, argument, id); }
+int entry_getNextId(void *host, uintptr_t id, uint32_t *next) { return MeshPlugin::instance().getNextId(host, id, next); }
+int entry_getValue(void *host, void *id, char **text) { return MeshPlugin::instance().getValue(host, id, text); }
+int entry_getName(void *host, void *id, char **name) { return MeshPlugin::instance().getName(host, id, name); }
+int entry_checkId(void *host, uintptr_t id, uint32_t *valid) { return MeshPlugin::instance().checkId(host, id, valid); }
+int entry_setValue(void *host, void *id, char *text) { return MeshPlugin::instance().setValue(host, id, text); }
+int entry_hookA(void *host) { return MeshPlugin::instance().hookA(host); }
+int entry_hookB(void *host) { return MeshPlugin::instance().hookB(host); }
+int entry_hookC(void *host) { return MeshPlugin::instance().hookC(host); }
+void entry_hookD(void *host) { MeshPlugin::instance().hookD(host); }
+int entry_freeString(void *host, char *text) { return MeshPlugin::instance().freeString(host, text); }
+int entry_hookE(void *host) { return MeshPlugin::instance().hookE(host); }
+int entry_hookF(void *host) { return MeshPlugin::instance().hookF(host); }
+int entry_hookG(void *host) { return MeshPlugin::instance().hookG(host); }
+int entry_hookH(void *host) { return MeshPlugin::instance().hookH(host); }
+int entry_hookI(void *host) { return MeshPlugin::instance().hookI(host); }
+void entry_hookJ(void *host) { MeshPlugin::instance().hookJ(host); }
+void entry_hookK(void *host) { MeshPlugin::instance().hookK(host); }
+// clang-format on
+}  // namespace
 
-// An entry of the host's table: a plain function that obtains the module
-// object and runs one operation on it, with the host's arguments as they
-// came; its parameters are those of the field it is stored in. MeshPlugin is
-// final, so the call binds to the operation without a vtable look-up and the
-// operation's body may be inlined into its entry.
-#define MESH_ENTRY(operation) \
-    [](void *host, auto... args) { return MeshPlugin::instance().operation(host, args...); }
+}  // namespace zar
 
 // Fills the table and does nothing else; `unassigned` stays the host's.
 extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(UIMod_Ops *ops)
 {
-    using zar::MeshPlugin;
-    ops->module_name = zar::module_name;
-    ops->init = MESH_ENTRY(init);
-    ops->exit = MESH_ENTRY(exit);
-    ops->getFirstId = MESH_ENTRY(getFirstId);
-    ops->getNextId = MESH_ENTRY(getNextId);
-    ops->getValue = MESH_ENTRY(getValue);
-    ops->getName = MESH_ENTRY(getName);
-    ops->checkId = MESH_ENTRY(checkId);
-    ops->setValue = MESH_ENTRY(setValue);
-    ops->hookA = MESH_ENTRY(hookA);
-    ops->hookB = MESH_ENTRY(hookB);
-    ops->hookC = MESH_ENTRY(hookC);
-    ops->hookD = MESH_ENTRY(hookD);
-    ops->freeString = MESH_ENTRY(freeString);
-    ops->hookE = MESH_ENTRY(hookE);
-    ops->hookF = MESH_ENTRY(hookF);
-    ops->hookG = MESH_ENTRY(hookG);
-    ops->hookH = MESH_ENTRY(hookH);
-    ops->hookI = MESH_ENTRY(hookI);
-    ops->hookJ = MESH_ENTRY(hookJ);
-    ops->hookK = MESH_ENTRY(hookK);
+    using namespace zar;
+    ops->module_name = module_name;
+    ops->init = entry_init;
+    ops->exit = entry_exit;
+    ops->getFirstId = entry_getFirstId;
+    ops->getNextId = entry_getNextId;
+    ops->getValue = entry_getValue;
+    ops->getName = entry_getName;
+    ops->checkId = entry_checkId;
+    ops->setValue = entry_setValue;
+    ops->hookA = entry_hookA;
+    ops->hookB = entry_hookB;
+    ops->hookC = entry_hookC;
+    ops->hookD = entry_hookD;
+    ops->freeString = entry_freeString;
+    ops->hookE = entry_hookE;
+    ops->hookF = entry_hookF;
+    ops->hookG = entry_hookG;
+    ops->hookH = entry_hookH;
+    ops->hookI = entry_hookI;
+    ops->hookJ = entry_hookJ;
+    ops->hookK = entry_hookK;
     ops->trailer = 1;
     return 0;
 }

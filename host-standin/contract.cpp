@@ -1,0 +1,142 @@
+#include "contract.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace standin::contract {
+
+namespace {
+
+constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
+constexpr char endpoint[] = "meshd";
+
+const char *const formats[] = {
+    "[%s:%d] %s(): Cached loop prevention state changed to %s",
+    "[%s:%d] %s(): Pelnor IPC endpoint is not set",
+    "[%s:%d] %s(): LoopPreventionState::UNKNOWN is not allowed",
+    "[%s:%d] %s(): Received line \"%s\"",
+    "[%s:%d] %s(): Received unknown loop prevention state \"%s\"",
+};
+const char *const commands[] = {query_command, set_disabled_command, set_enabled_command};
+
+template <size_t N>
+bool is_one_of(const std::string &text, const char *const (&texts)[N])
+{
+    return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
+}
+
+std::string prefix_of(const LogEntry &entry)
+{
+    return "[" + entry.file + ":" + std::to_string(entry.line) + "] " + entry.function + "(): ";
+}
+
+// The module's source, to tell whether a tag's line is the statement it claims.
+bool source_line_has(int line, const char *what)
+{
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> read;
+        std::ifstream file(MESH_PLUGIN_SOURCE);
+        for (std::string text; std::getline(file, text);)
+            read.push_back(text);
+        return read;
+    }();
+    return line >= 1 && static_cast<size_t>(line) <= lines.size() &&
+           lines[static_cast<size_t>(line) - 1].find(what) != std::string::npos;
+}
+
+// The records from `seen` on; `seen` moves past them.
+template <typename T>
+std::vector<T> since(std::vector<T> all, size_t &seen)
+{
+    std::vector<T> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())),
+                         all.end());
+    seen = all.size();
+    return fresh;
+}
+
+void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
+{
+    const std::string where = "log line \"" + entry.text + "\": ";
+    if (entry.context != 0)
+        breaches.push_back(where + "context is not 0");
+    if (entry.file != source_path)
+        breaches.push_back(where + "tagged with file " + entry.file);
+    if (!source_line_has(entry.line, "MESH_LOG"))
+        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
+                           ", not a logging statement");
+    if (!is_one_of(entry.format, formats))
+        breaches.push_back(where + "format is not one of the module's: " + entry.format);
+    if (entry.text.rfind(prefix_of(entry), 0) != 0)
+        breaches.push_back(where + "does not open with its tags");
+}
+
+void check_command(const Command &command, const void *module_object,
+                   std::vector<std::string> &breaches)
+{
+    const std::string where = "command \"" + command.text + "\": ";
+    if (!is_one_of(command.text, commands))
+        breaches.push_back(where + "not one of the three command texts");
+    if (command.ipc != ipc_handle())
+        breaches.push_back(where + "not sent through the host's handle");
+    if (command.endpoint != endpoint)
+        breaches.push_back(where + "sent to " + command.endpoint);
+    if (command.reserved_a != 0 || command.reserved_b != 0 || command.reserved_c != 0)
+        breaches.push_back(where + "reserved arguments are not 0");
+    if (command.failed == nullptr || command.data_ready == nullptr)
+        breaches.push_back(where + "a callback is missing");
+    if (command.context == nullptr || command.context != module_object)
+        breaches.push_back(where + "context is not the one module object");
+}
+
+void check_tag(const SlabCall &call, const std::string &function, std::vector<std::string> &breaches)
+{
+    if (call.file != source_path || !source_line_has(call.line, (function + "(").c_str()))
+        breaches.push_back(function + " tagged " + call.file + ":" + std::to_string(call.line) +
+                           ", not a call of it in the module's source");
+}
+
+}  // namespace
+
+Message split(const LogEntry &entry)
+{
+    const std::string prefix = prefix_of(entry);
+    const size_t body = entry.text.rfind(prefix, 0) == 0 ? prefix.size() : 0;
+    return {entry.level, entry.function, entry.text.substr(body)};
+}
+
+const ConstantHook constant_hooks[8] = {
+    {"hookA", 9, &UIMod_Ops::hookA, -1},  {"hookB", 10, &UIMod_Ops::hookB, -1},
+    {"hookC", 11, &UIMod_Ops::hookC, -1}, {"hookE", 15, &UIMod_Ops::hookE, 0},
+    {"hookF", 16, &UIMod_Ops::hookF, -2}, {"hookG", 17, &UIMod_Ops::hookG, -2},
+    {"hookH", 18, &UIMod_Ops::hookH, 0},  {"hookI", 19, &UIMod_Ops::hookI, 0},
+};
+
+const EmptyHook empty_hooks[3] = {
+    {"hookD", 12, &UIMod_Ops::hookD},
+    {"hookJ", 20, &UIMod_Ops::hookJ},
+    {"hookK", 21, &UIMod_Ops::hookK},
+};
+
+std::vector<std::string> Checker::breaches()
+{
+    // Only host functions record anything: with no call since, nothing is new.
+    if (service_calls() == service_calls_)
+        return {};
+    service_calls_ = service_calls();
+    std::vector<std::string> found = since(faults(), faults_);
+    for (const auto &entry : since(logs(), logs_))
+        check_log(entry, found);
+    for (const auto &command : since(standin::commands(), commands_)) {
+        if (module_object_ == nullptr)
+            module_object_ = command.context;
+        check_command(command, module_object_, found);
+    }
+    for (const auto &copy : since(copies(), copies_))
+        check_tag(copy, "slab_dstrdup", found);
+    for (const auto &release : since(releases(), releases_))
+        check_tag(release, "slab_cbcontext_free", found);
+    return found;
+}
+
+}  // namespace standin::contract
