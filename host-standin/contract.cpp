@@ -31,8 +31,7 @@ std::string prefix_of(const LogEntry &entry)
     return "[" + entry.file + ":" + std::to_string(entry.line) + "] " + entry.function + "(): ";
 }
 
-// The module's source, to tell whether a tag's line is the statement it claims.
-bool source_line_has(int line, const char *what)
+const std::vector<std::string> &source_lines()
 {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> read;
@@ -41,8 +40,50 @@ bool source_line_has(int line, const char *what)
             read.push_back(text);
         return read;
     }();
-    return line >= 1 && static_cast<size_t>(line) <= lines.size() &&
-           lines[static_cast<size_t>(line) - 1].find(what) != std::string::npos;
+    return lines;
+}
+
+// Where the parenthesis of a call of one of `callees` opens on a line of
+// code (a macro definition names no call); npos if none does.
+size_t call_opening(const std::string &text, const std::vector<std::string> &callees)
+{
+    const size_t code = text.find_first_not_of(" \t");
+    if (code == std::string::npos || text[code] == '#')
+        return std::string::npos;
+    for (const auto &callee : callees) {
+        const size_t at = text.find(callee + "(");
+        if (at != std::string::npos)
+            return at + callee.size();
+    }
+    return std::string::npos;
+}
+
+// Whether source line `line` (1-based) belongs to a call of one of
+// `callees`: the line that opens the call, or a later one that the call's
+// parentheses reach. The module's source tells whether a tag names the
+// statement it claims, also when a call spans several lines.
+bool within_call(int line, const std::vector<std::string> &callees)
+{
+    const auto &lines = source_lines();
+    if (line < 1 || static_cast<size_t>(line) > lines.size())
+        return false;
+    const size_t tagged = static_cast<size_t>(line) - 1;
+    for (size_t first = tagged + 1; first-- > 0;) {
+        const size_t opening = call_opening(lines[first], callees);
+        if (opening == std::string::npos)
+            continue;
+        int depth = 0;
+        for (size_t n = first; n < tagged; ++n) {
+            for (size_t i = n == first ? opening : 0; i < lines[n].size(); ++i) {
+                if (lines[n][i] == '(')
+                    ++depth;
+                else if (lines[n][i] == ')' && --depth == 0)
+                    return false;  // the call closed before the tagged line
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 // The records from `seen` on; `seen` moves past them.
@@ -62,7 +103,7 @@ void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
         breaches.push_back(where + "context is not 0");
     if (entry.file != source_path)
         breaches.push_back(where + "tagged with file " + entry.file);
-    if (!source_line_has(entry.line, "MESH_LOG"))
+    if (!within_call(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"}))
         breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
                            ", not a logging statement");
     if (!is_one_of(entry.format, formats))
@@ -91,7 +132,7 @@ void check_command(const Command &command, const void *module_object,
 
 void check_tag(const SlabCall &call, const std::string &function, std::vector<std::string> &breaches)
 {
-    if (call.file != source_path || !source_line_has(call.line, (function + "(").c_str()))
+    if (call.file != source_path || !within_call(call.line, {function}))
         breaches.push_back(function + " tagged " + call.file + ":" + std::to_string(call.line) +
                            ", not a call of it in the module's source");
 }

@@ -3,8 +3,10 @@
 # and LeakSanitizer (asan preset), and the concurrent first-call tests under
 # ThreadSanitizer (tsan preset). The test presets make every report abort its
 # test, so any report fails the run.
+# Usage: check-sanitizers.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 echo "==> asan: AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer"
 cmake --workflow --preset asan --fresh

@@ -4,8 +4,10 @@
 # leak fails the run. One process for the whole suite: each test still loads
 # its own copy of the module, and one valgrind start-up instead of one per
 # test case keeps the run to seconds.
+# Usage: check-valgrind.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 cmake --preset valgrind --fresh
 cmake --build --preset valgrind

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target (fuzz preset), replays the committed seed
 # corpus, then fuzzes for a bounded time. A finding fails the run and its
-# reproducer stays in build/fuzz/findings; replay one with
+# reproducer joins those of earlier runs in build/fuzz/findings; replay one
+# with
 #   build/fuzz/fuzz/module_fuzzer build/fuzz/findings/crash-...
 # Inputs go up to 4 KiB, so reply lines and texts can run long.
-# Usage: fuzz.sh [SECONDS]   (default 60)
+# Usage: fuzz.sh [SECONDS]   (a positive whole number; default 60)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
+usage() {
+    echo "usage: $0 [SECONDS]   (how long to fuzz, a positive whole number; default 60)" >&2
+    exit 2
+}
+[ $# -le 1 ] || usage
 seconds=${1:-60}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || usage
 build=build/fuzz
 fuzzer=$build/fuzz/module_fuzzer
 findings=$build/findings
@@ -21,14 +28,16 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
+mkdir -p "$findings" "$work_corpus"
+# Reproducers newer than this mark are this run's.
+run_mark=$(mktemp "$build/run-mark.XXXXXX")
+trap 'rm -f "$run_mark"' EXIT
+
 finding() {
     echo "fuzz: FINDING; reproducer kept in $findings:" >&2
-    ls -1 "$findings" >&2
+    find "$findings" -type f -newer "$run_mark" >&2
     exit 1
 }
-
-rm -rf "$findings"
-mkdir -p "$findings" "$work_corpus"
 echo "fuzz: findings go to $findings"
 
 echo "==> replaying the seed corpus"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is
-# missing. As root it runs apt-get; otherwise it prints the one line to run.
+# missing, and the deb-src entry from which the device tests fetch musl's
+# source. As root it runs apt-get; otherwise it prints the lines to run.
+# Usage: install-deps.sh
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 packages=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev googletest libbenchmark-dev valgrind
-    g++-mips-linux-gnu qemu-user abigail-tools binutils
+    g++-mips-linux-gnu qemu-user abigail-tools binutils gdb-multiarch dpkg-dev make
 )
 
 missing=()
@@ -13,13 +16,30 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed ||
         missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The source entry is made from the binary one, Types changed to deb-src.
+debian_sources=/etc/apt/sources.list.d/debian.sources
+source_entry=/etc/apt/sources.list.d/debian-src.sources
+add_source_entry="sed 's/^Types: deb\$/Types: deb-src/' $debian_sources >$source_entry"
+sources_missing=false
+apt-cache showsrc musl 2>/dev/null | grep -x 'Package: musl' >/dev/null || sources_missing=true
+
+[ ${#missing[@]} -eq 0 ] && ! $sources_missing && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages; run as root:" >&2
-    echo "apt-get update && apt-get install -y ${missing[*]}" >&2
+    echo "missing packages or sources; run as root:" >&2
+    if $sources_missing && [ ! -e "$source_entry" ]; then
+        echo "$add_source_entry" >&2
+    fi
+    echo "apt-get update${missing[*]:+ && apt-get install -y ${missing[*]}}" >&2
     exit 1
 fi
-echo "installing: ${missing[*]}"
+if $sources_missing && [ ! -e "$source_entry" ]; then
+    echo "adding $source_entry"
+    eval "$add_source_entry"
+fi
 apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi

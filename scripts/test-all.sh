@@ -1,39 +1,55 @@
 #!/usr/bin/env bash
 # Runs every check of the project: installs what is missing, then builds and
-# tests natively (g++, clang, and the release build with its benchmark smoke
-# runs), for the MIPS target under qemu-mips (the test build and the firmware
-# build), and runs the tool checks.
-# Each step runs even when an earlier one failed; the exit status says
-# whether all passed.
-set -uo pipefail
-cd "$(dirname "$0")/.."
+# tests natively (without a preset or a build type, g++, clang, and the
+# release build with its benchmark smoke runs), for the MIPS target under
+# qemu-mips (the test build, the firmware build, which also runs the module
+# on musl and soft-float userlands, and the unoptimised build), and runs the
+# tool checks.
+#
+# One line per step with its result and time; each step's whole output goes
+# to build/test-all/STEP.log, and a failed step's last lines are shown. Every
+# step runs even when an earlier one failed; the exit status says whether
+# all passed.
+# Usage: test-all.sh
+set -euo pipefail
+cd "$(dirname "$0")/.." || exit 1
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
-scripts/install-deps.sh || exit 1
+steps=(default native native-clang native-release mips mips-release mips-debug
+       sanitizers valgrind fuzz)
 
-steps=(
-    "cmake --workflow --preset native --fresh"
-    "cmake --workflow --preset native-clang --fresh"
-    "cmake --workflow --preset native-release --fresh"
-    "cmake --workflow --preset mips --fresh"
-    "cmake --workflow --preset mips-release --fresh"
-    scripts/check-sanitizers.sh
-    scripts/check-valgrind.sh
-    scripts/fuzz.sh
-)
+run_step() {
+    case $1 in
+    default)  # the plain CMake way, without a preset or a build type
+        cmake -B build/default --fresh && cmake --build build/default --parallel &&
+            ctest --test-dir build/default --output-on-failure --parallel 8 ;;
+    sanitizers) scripts/check-sanitizers.sh ;;
+    valgrind) scripts/check-valgrind.sh ;;
+    fuzz) scripts/fuzz.sh ;;
+    *) cmake --workflow --preset "$1" --fresh ;;
+    esac
+}
 
+scripts/install-deps.sh
+
+logs=build/test-all
+mkdir -p "$logs"
 passed=0
 failed=()
-for step in "${steps[@]}"; do
-    echo "==> $step"
-    if $step; then
+for i in "${!steps[@]}"; do
+    step=${steps[$i]}
+    log=$logs/$step.log
+    start=$SECONDS
+    printf '[%d/%d] %s … ' $((i + 1)) ${#steps[@]} "$step"
+    if run_step "$step" >"$log" 2>&1; then
+        echo "ok ($((SECONDS - start)) s)"
         passed=$((passed + 1))
     else
+        echo "FAILED ($((SECONDS - start)) s); the whole log: $log"
+        tail -n 40 "$log" | sed 's/^/    /'
         failed+=("$step")
     fi
 done
 
-for step in "${failed[@]}"; do
-    echo "FAILED: $step"
-done
-echo "test-all: $passed passed, ${#failed[@]} failed"
+echo "test-all: $passed passed, ${#failed[@]} failed${failed[*]:+ (${failed[*]})}"
 [ ${#failed[@]} -eq 0 ]

@@ -2,8 +2,9 @@
 # Quick start: installs what is missing, builds the module and deskhost
 # natively, and walks the module's values. Options go to deskhost, e.g.
 #   scripts/try-walk.sh -d 0      (the mesh daemon reports the flag off)
+# Usage: try-walk.sh [DESKHOST-OPTION...]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 scripts/install-deps.sh
 cmake --preset native >/dev/null

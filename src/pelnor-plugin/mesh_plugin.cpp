@@ -18,6 +18,13 @@
 #include "host/zaripc.h"
 #include "uimod.h"
 
+// Nothing here uses floating point: the module declares the FP ABI that
+// hard-float and soft-float userlands both load. Left alone, the assembler
+// records the compiler's hard-float default.
+#if defined(__mips__)
+asm(".gnu_attribute 4, 0");
+#endif
+
 // The format must be a literal: a reply line only ever goes in as an argument.
 // Every message has at most one argument, a text.
 #define MESH_LOG_PREFIX "[%s:%d] %s(): "

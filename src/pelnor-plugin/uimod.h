@@ -86,21 +86,24 @@ namespace {
 
 // The operations behind the entry table, in the order of their virtual
 // slots. There is no destructor: the one module object is never destroyed.
+// None is pure: an unoptimised build would otherwise import the run time's
+// __cxa_pure_virtual for the base's own vtable. The six the module overrides
+// only fail here.
 class UIMod_Base {
 public:
-    virtual int init(void *host) = 0;
-    virtual int exit(void *host) = 0;
+    virtual int init(void *) { return -1; }
+    virtual int exit(void *) { return -1; }
     virtual int getFirstId(void *host, uintptr_t argument, uint32_t *id);
     virtual int getNextId(void *host, uintptr_t id, uint32_t *next);
     virtual int checkId(void *host, uintptr_t id, uint32_t *valid);
-    virtual int getName(void *host, void *id, char **name) = 0;
-    virtual int getValue(void *host, void *id, char **text) = 0;
-    virtual int setValue(void *host, void *id, char *text) = 0;
+    virtual int getName(void *, void *, char **) { return -1; }
+    virtual int getValue(void *, void *, char **) { return -1; }
+    virtual int setValue(void *, void *, char *) { return -1; }
     virtual int hookA(void *) { return -1; }
     virtual int hookB(void *) { return -1; }
     virtual int hookC(void *) { return -1; }
     virtual void hookD(void *) {}
-    virtual int freeString(void *host, char *text) = 0;
+    virtual int freeString(void *, char *) { return -1; }
     virtual int hookE(void *) { return 0; }
     virtual int hookF(void *) { return -2; }
     virtual int hookG(void *) { return -2; }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks a built module the way the device's loader will see it.
-# Usage: check_module_elf.sh READELF NM MODULE ELFCLASS BYTE_ORDER
-#   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian".
+# Usage: check_module_elf.sh READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY...
+#   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian";
+#   LIBRARY are those the module may name as needed.
 set -uo pipefail
 
 readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
+shift 5
+allowed_libraries=$(printf '%s\n' "$@")
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -26,16 +29,25 @@ grep -Eq 'Type:[[:space:]]+DYN ' <<<"$header" || fail "not a shared object"
 dynamic=$("$readelf" -dW "$module")
 grep -q 'Library soname: \[libmesh_plugin.so.0\]' <<<"$dynamic" || fail "SONAME is not libmesh_plugin.so.0"
 grep -Eq '\(TEXTREL\)|FLAGS.*TEXTREL' <<<"$dynamic" && fail "text relocations"
+# The device must provide each library the module names.
+for library in $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic"); do
+    grep -qxF -- "$library" <<<"$allowed_libraries" || fail "needs $library"
+done
 
 exports=$("$nm" -D --defined-only "$module" | awk '$2 ~ /^[A-Z]$/ { print $3 }')
 [ "$exports" = MeshPlugin_Register ] || fail "exports are not exactly MeshPlugin_Register:" $exports
 
-for symbol in $("$nm" -D --undefined-only "$module" | awk '{ print $NF }' | sed 's/@.*//'); do
+imports=$("$nm" -D --undefined-only "$module" | awk '{ print $NF }' | sed 's/@.*//')
+for symbol in $imports; do
     grep -qw -- "$symbol" <<<"$allowed_imports" || fail "imports $symbol"
+done
+# The module object is constructed under the run time's thread-safe guard.
+for symbol in __cxa_guard_acquire __cxa_guard_release; do
+    grep -qx -- "$symbol" <<<"$imports" || fail "does not import $symbol"
 done
 
 if [ "$failures" -ne 0 ]; then
     echo "$module: $failures check(s) failed"
     exit 1
 fi
-echo "$module: $class, $byte_order, SONAME libmesh_plugin.so.0, exports MeshPlugin_Register only"
+echo "$module: $class, $byte_order, SONAME libmesh_plugin.so.0, exports MeshPlugin_Register only, needs" $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
