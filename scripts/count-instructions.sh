@@ -7,6 +7,7 @@
 # instruction the target executes (budget 60, the firmware build's).
 # Usage: count-instructions.sh [BUILD_DIR]   (default build/native-release)
 set -euo pipefail
+[ $# -le 1 ] || { echo "usage: $0 [BUILD_DIR]" >&2; exit 2; }
 
 build_dir=${1:-build/native-release}
 program=$build_dir/bench/count_read
