@@ -1,20 +1,24 @@
 // The IPC: every command opens its own connection to the mesh daemon, and
 // that connection is the command's reply socket. Answers are delivered only
-// from run_until_idle(), after zicmd_docommand has returned, as the device's
-// event loop does.
+// from run_until_idle() and run_for(), after zicmd_docommand has returned,
+// as the device's event loop does.
+//
+// Each way a command can end is one line of text. An answer is traced; a
+// command that ends without one is reported, since the module then falls
+// back to an unknown state.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/csock.h"
@@ -51,21 +55,34 @@ constexpr char endpoint_meshd[] = "meshd";
 
 zaripc handle{};
 desk::IpcSettings settings;
+size_t next_mode = 0;  // the mode of the next command is settings.modes[next_mode]
+std::string caller;
 std::unique_ptr<mesh_daemon::Daemon> meshd;
 std::list<Command> waiting;  // a list: callbacks may add commands while it is walked
-size_t commands_started = 0;
-desk::CommandMode current{};
+std::vector<desk::CommandEnd> ends;
 
-__attribute__((format(printf, 1, 2))) void trace(const char *format, ...)
+const desk::CommandMode &upcoming_mode()
 {
-    if (!settings.verbose)
-        return;
-    va_list args;
-    va_start(args, format);
-    std::fputs("deskhost: ipc: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
+    return settings.modes[std::min(next_mode, settings.modes.size() - 1)];
+}
+
+std::string quoted(const std::string &text)
+{
+    return '"' + text + '"';
+}
+
+// The command got an answer: only the trace shows it.
+void answered(const std::string &command, const std::string &line)
+{
+    ends.push_back({quoted(command) + " answered " + quoted(line), "meshd answered " + quoted(line)});
+    desk::trace("ipc: %s", ends.back().full.c_str());
+}
+
+// The command ended without an answer: every run shows it.
+void ended_unanswered(std::string full, std::string brief)
+{
+    ends.push_back({std::move(full), std::move(brief)});
+    desk::report("ipc: %s", ends.back().full.c_str());
 }
 
 // Reads what has arrived without blocking. False on a broken socket.
@@ -93,13 +110,14 @@ void dispose(std::list<Command>::iterator command)
     waiting.erase(command);
 }
 
-void fail(std::list<Command>::iterator command, const char *why)
+void fail(std::list<Command>::iterator command, const std::string &why, const char *brief)
 {
+    ended_unanswered(quoted(command->text) + " failed: " + why, quoted(command->text) + brief);
     zicmd_failed_fn failed = command->failed;
     void *context = command->context;
     dispose(command);
     if (failed != nullptr)
-        failed(&handle, why, context);
+        failed(&handle, why.c_str(), context);
 }
 
 // The reply socket of `command` is readable or at its end.
@@ -107,11 +125,12 @@ void deliver(std::list<Command>::iterator command)
 {
     csock &sock = *command->sock;
     if (!fill(sock) || (sock.at_end && sock.received.empty())) {
-        trace("\"%s\" failed: no answer before the connection closed", command->text.c_str());
-        fail(command, "meshd closed the connection without an answer");
+        fail(command, "meshd closed the connection without an answer", " failed");
         return;
     }
-    trace("\"%s\" answered", command->text.c_str());
+    size_t line_end = sock.received.find('\n');
+    if (line_end != std::string::npos || sock.at_end)
+        answered(command->text, sock.received.substr(0, line_end));
     if (command->data_ready != nullptr)
         command->data_ready(&sock, command->context);
     // Closed by the module, or finished without a line it took: either way
@@ -120,35 +139,21 @@ void deliver(std::list<Command>::iterator command)
         dispose(command);
 }
 
-void time_out(std::list<Command>::iterator command)
-{
-    std::fprintf(stderr, "deskhost: meshd did not answer \"%s\" within %d ms\n",
-                 command->text.c_str(), settings.timeout_ms);
-    fail(command, "timed out");
-}
-
-}  // namespace
-
-void desk::start_ipc(const IpcSettings &chosen)
-{
-    settings = chosen;
-    meshd = std::make_unique<mesh_daemon::Daemon>();
-}
-
-void desk::run_until_idle()
+// Turns the loop until no command waits, or until `until` if given.
+void run(std::optional<Clock::time_point> until)
 {
     std::vector<pollfd> watched;
     std::vector<std::list<Command>::iterator> polled;
-    while (!waiting.empty()) {
+    while (!waiting.empty() || until) {
         watched.clear();
         polled.clear();
-        Clock::time_point first_deadline = Clock::time_point::max();
+        Clock::time_point wake = until.value_or(Clock::time_point::max());
         for (auto command = waiting.begin(); command != waiting.end(); ++command) {
             watched.push_back({command->sock->fd, POLLIN, 0});
             polled.push_back(command);
-            first_deadline = std::min(first_deadline, command->deadline);
+            wake = std::min(wake, command->deadline);
         }
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(first_deadline - Clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         int timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             std::perror("deskhost: poll");
@@ -159,9 +164,41 @@ void desk::run_until_idle()
             if (watched[i].revents != 0)
                 deliver(polled[i]);
             else if (now >= polled[i]->deadline)
-                time_out(polled[i]);
+                fail(polled[i], "no answer from meshd within " + std::to_string(settings.timeout_ms) + " ms",
+                     " got no answer");
         }
+        if (until && now >= *until)
+            return;
     }
+}
+
+}  // namespace
+
+void desk::start_ipc(const IpcSettings &chosen)
+{
+    settings = chosen;
+    meshd = std::make_unique<mesh_daemon::Daemon>();
+}
+
+void desk::set_modes(CommandModes modes)
+{
+    settings.modes = std::move(modes);
+    next_mode = 0;
+}
+
+void desk::set_caller(std::string what)
+{
+    caller = std::move(what);
+}
+
+void desk::run_until_idle()
+{
+    run(std::nullopt);
+}
+
+void desk::run_for(int ms)
+{
+    run(Clock::now() + std::chrono::milliseconds(ms));
 }
 
 void desk::stop_ipc()
@@ -171,41 +208,51 @@ void desk::stop_ipc()
     meshd.reset();
 }
 
-// The module asks for the handle anew before every command, so each call
-// starts the next command and picks its mode.
+const std::vector<desk::CommandEnd> &desk::command_ends()
+{
+    return ends;
+}
+
+// A command without a handle never reaches the dispatch, so the handle
+// request takes its mode; otherwise only the dispatch does, however often the
+// module asks for the handle.
 extern "C" zaripc *message_if_get_zaripc(void)
 {
-    current = settings.modes[std::min(commands_started, settings.modes.size() - 1)];
-    ++commands_started;
-    if (current.route == desk::CommandMode::no_handle) {
-        trace("no handle for command %zu", commands_started);
-        return nullptr;
-    }
-    return &handle;
+    if (upcoming_mode().route != desk::CommandMode::no_handle)
+        return &handle;
+    ++next_mode;
+    ended_unanswered("no handle for the command of " + caller, "no IPC handle, so nothing was sent");
+    return nullptr;
 }
 
 extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *command, int,
                                zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int, int,
                                void *context)
 {
-    if (ipc != &handle || endpoint == nullptr || command == nullptr ||
-        std::strcmp(endpoint, endpoint_meshd) != 0 || !meshd)
-        return -1;
-    if (current.route == desk::CommandMode::daemon_down) {
-        trace("\"%s\" not accepted: meshd is down", command);
-        return -1;
-    }
-    int fd = meshd->connect(current.behaviour);
-    if (fd < 0)
-        return -1;
-    trace("\"%s\" sent to meshd", command);
-    if (!send_line(fd, command)) {
-        close(fd);
+    desk::CommandMode mode = upcoming_mode();
+    ++next_mode;
+    std::string text = command != nullptr ? command : "(null)";
+    if (ipc != &handle || endpoint == nullptr || std::strcmp(endpoint, endpoint_meshd) != 0 ||
+        command == nullptr) {
+        ended_unanswered(quoted(text) + " not accepted: a null command, or an endpoint or handle not this host's",
+                         quoted(text) + " was not sent");
         return -1;
     }
+    if (mode.route == desk::CommandMode::daemon_down) {
+        ended_unanswered(quoted(text) + " not accepted: meshd is down", quoted(text) + " was not sent");
+        return -1;
+    }
+    int fd = meshd->connect(mode.behaviour);
+    if (fd < 0 || !send_line(fd, text)) {
+        ended_unanswered(quoted(text) + " not sent: " + std::strerror(errno), quoted(text) + " was not sent");
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    desk::trace("ipc: %s sent to meshd", quoted(text).c_str());
     auto sock = std::make_unique<csock>();
     sock->fd = fd;
-    waiting.push_back({command, std::move(sock), failed, data_ready, context,
+    waiting.push_back({text, std::move(sock), failed, data_ready, context,
                        Clock::now() + std::chrono::milliseconds(settings.timeout_ms)});
     return 0;
 }

@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+
+#include "host_services.h"
+#include "module_loader.h"
 
 namespace desk {
 
@@ -13,7 +17,8 @@ namespace {
 // What the host leaves in the one field the module must not write.
 constexpr uintptr_t unassigned_marker = 0xa5a5a5a5;
 
-enum class Kind { text, function, word };
+// `needed` marks the entries deskhost calls.
+enum class Kind { text, function, needed, word };
 
 struct FieldLayout {
     const char *name;
@@ -22,16 +27,17 @@ struct FieldLayout {
 
 // UIMod_Ops in order; uimod.h checks that field i sits at word i.
 constexpr FieldLayout layout[] = {
-    {"module_name", Kind::text}, {"init", Kind::function},      {"exit", Kind::function},
-    {"getFirstId", Kind::function}, {"getNextId", Kind::function}, {"getValue", Kind::function},
-    {"getName", Kind::function},  {"checkId", Kind::function},   {"setValue", Kind::function},
-    {"hookA", Kind::function},    {"hookB", Kind::function},     {"hookC", Kind::function},
-    {"hookD", Kind::function},    {"freeString", Kind::function}, {"unassigned", Kind::word},
-    {"hookE", Kind::function},    {"hookF", Kind::function},     {"hookG", Kind::function},
-    {"hookH", Kind::function},    {"hookI", Kind::function},     {"hookJ", Kind::function},
-    {"hookK", Kind::function},    {"trailer", Kind::word},
+    {"module_name", Kind::text}, {"init", Kind::needed},        {"exit", Kind::needed},
+    {"getFirstId", Kind::needed}, {"getNextId", Kind::needed},  {"getValue", Kind::needed},
+    {"getName", Kind::needed},   {"checkId", Kind::function},   {"setValue", Kind::needed},
+    {"hookA", Kind::function},   {"hookB", Kind::function},     {"hookC", Kind::function},
+    {"hookD", Kind::function},   {"freeString", Kind::needed},  {"unassigned", Kind::word},
+    {"hookE", Kind::function},   {"hookF", Kind::function},     {"hookG", Kind::function},
+    {"hookH", Kind::function},   {"hookI", Kind::function},     {"hookJ", Kind::function},
+    {"hookK", Kind::function},   {"trailer", Kind::word},
 };
-static_assert(sizeof layout / sizeof layout[0] * sizeof(void *) == sizeof(UIMod_Ops));
+constexpr size_t field_count = sizeof layout / sizeof layout[0];
+static_assert(field_count * sizeof(void *) == sizeof(UIMod_Ops));
 
 std::string hex(uintptr_t word)
 {
@@ -60,34 +66,51 @@ std::string describe(const FieldLayout &field, uintptr_t word)
 {
     if (field.kind == Kind::text)
         return word == 0 ? "null" : '"' + std::string(reinterpret_cast<const char *>(word)) + '"';
-    if (field.kind == Kind::function)
+    if (field.kind == Kind::needed && word == 0)
+        return "null (the host needs it)";
+    if (field.kind == Kind::function || field.kind == Kind::needed)
         return word == 0 ? "null" : describe_code(word);
     if (std::strcmp(field.name, "unassigned") == 0)
         return hex(word) + (word == unassigned_marker ? " (as the host left it)" : " (written by the module)");
     return std::to_string(word);
 }
 
+// The table as words, in layout order.
+std::array<uintptr_t, field_count> words_of(const UIMod_Ops &ops)
+{
+    std::array<uintptr_t, field_count> words;
+    std::memcpy(words.data(), &ops, sizeof ops);
+    // The trailer is 32 bits; on a 64-bit host the rest of its word is padding.
+    words.back() = ops.trailer;
+    return words;
+}
+
 }  // namespace
 
 std::optional<std::string> Module::load(const std::string &path)
 {
-    // Without a slash dlopen would search the library path, not the file named.
-    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return std::string("cannot load module: ") + dlerror();
-    auto *register_fn = reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(handle, "MeshPlugin_Register"));
-    if (register_fn == nullptr)
-        return path + " has no MeshPlugin_Register";
     ops_.unassigned = unassigned_marker;
-    int result = register_fn(&ops_);
-    if (result != 0)
-        return "MeshPlugin_Register returned " + std::to_string(result);
-    if (ops_.init == nullptr || ops_.exit == nullptr || ops_.getFirstId == nullptr ||
-        ops_.getNextId == nullptr || ops_.getName == nullptr || ops_.getValue == nullptr ||
-        ops_.setValue == nullptr || ops_.freeString == nullptr)
-        return "MeshPlugin_Register left an entry the host needs empty";
+    std::string error;
+    if (module_loader::load(path, ops_, error) == nullptr)
+        return error;
     return std::nullopt;
+}
+
+std::string Module::missing_entries() const
+{
+    std::array<uintptr_t, field_count> words = words_of(ops_);
+    std::string missing;
+    for (size_t i = 0; i < field_count; ++i) {
+        if (layout[i].kind == Kind::needed && words[i] == 0)
+            missing += (missing.empty() ? "" : ", ") + std::string(layout[i].name);
+    }
+    return missing;
+}
+
+int Module::init()
+{
+    desk::set_caller("init");
+    return ops_.init(host_);
 }
 
 std::vector<uint32_t> Module::ids()
@@ -123,23 +146,22 @@ Module::Text Module::name(uint32_t id)
 
 Module::Text Module::value(uint32_t id)
 {
+    desk::set_caller("getValue " + std::to_string(id));
     return fetch(ops_.getValue, id);
 }
 
 int Module::set(uint32_t id, const std::string &text)
 {
+    desk::set_caller("setValue " + std::to_string(id) + " \"" + text + '"');
     std::string copy = text;  // setValue takes a char*
     return ops_.setValue(host_, reinterpret_cast<void *>(uintptr_t{id}), copy.data());
 }
 
 std::vector<Module::Field> Module::table() const
 {
-    uintptr_t words[sizeof layout / sizeof layout[0]];
-    std::memcpy(words, &ops_, sizeof words);
-    // The trailer is 32 bits; on a 64-bit host the rest of its word is padding.
-    words[sizeof words / sizeof words[0] - 1] = ops_.trailer;
+    std::array<uintptr_t, field_count> words = words_of(ops_);
     std::vector<Field> fields;
-    for (size_t i = 0; i < sizeof layout / sizeof layout[0]; ++i)
+    for (size_t i = 0; i < field_count; ++i)
         fields.push_back({static_cast<int>(i), layout[i].name, describe(layout[i], words[i])});
     return fields;
 }

@@ -1,5 +1,6 @@
 // A module loaded as the control manager loads it: dlopen, MeshPlugin_Register
-// on a table of the host's own, and from then on the table only.
+// on a table of the host's own, and from then on the table only. Each call
+// that may send a command tells the IPC what it is for.
 #ifndef DESK_HOST_MODULE_H
 #define DESK_HOST_MODULE_H
 
@@ -20,8 +21,12 @@ public:
 
     // Loads `path` and fills the table. On failure returns a one-line reason.
     std::optional<std::string> load(const std::string &path);
+    // The entries the host calls that the module left empty, by field name
+    // in table order ("getValue, setValue"); "" when there are none. Nothing
+    // but table() may be used while there are any.
+    std::string missing_entries() const;
 
-    int init() { return ops_.init(host_); }
+    int init();
     int exit() { return ops_.exit(host_); }
 
     // The ids in the order getFirstId and getNextId give them.

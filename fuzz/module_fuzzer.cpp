@@ -9,7 +9,6 @@
 // The module object lives as long as the process, so each input first
 // brings its cache to unknown through the failure callback and predicts
 // from there on: every input means the same, whatever ran before it.
-#include <dlfcn.h>
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "module_loader.h"
 #include "standin.h"
 #include "uimod.h"
 
@@ -457,14 +457,11 @@ void Run::check_step()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    void *module = dlopen(MESH_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "module_fuzzer: dlopen: %s\n", dlerror());
+    std::string error;
+    if (module_loader::load(MESH_PLUGIN_PATH, ops, error) == nullptr) {
+        std::fprintf(stderr, "module_fuzzer: %s\n", error.c_str());
         std::abort();
     }
-    auto *register_fn = reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(module, "MeshPlugin_Register"));
-    require(register_fn != nullptr, "the module exports MeshPlugin_Register");
-    require(register_fn(&ops) == 0, "MeshPlugin_Register returns 0");
     return 0;
 }
 

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
-LoadedModule::LoadedModule()
+#include "module_loader.h"
+
+LoadedModule::LoadedModule(UIMod_Ops &ops)
 {
     char path[] = "/tmp/mesh_plugin_test_XXXXXX";
     int fd = mkstemp(path);
@@ -15,15 +17,14 @@ LoadedModule::LoadedModule()
     close(fd);
     std::filesystem::copy_file(MESH_PLUGIN_PATH, path,
                                std::filesystem::copy_options::overwrite_existing);
-    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    handle_ = module_loader::load(path, ops, error);
     unlink(path);
     if (handle_ == nullptr) {
-        ADD_FAILURE() << "dlopen: " << dlerror();
+        ADD_FAILURE() << error;
         return;
     }
     register_ = reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(handle_, "MeshPlugin_Register"));
-    if (register_ == nullptr)
-        ADD_FAILURE() << "dlsym: " << dlerror();
 }
 
 LoadedModule::~LoadedModule()
@@ -64,8 +65,7 @@ void ModuleTest::SetUp()
 {
     standin::reset();
     contract_ = {};
-    ASSERT_NE(module_.register_fn(), nullptr);
-    ASSERT_EQ(module_.register_fn()(&ops_), 0);
+    ASSERT_NE(module_.register_fn(), nullptr) << "the module did not load";
 }
 
 void ModuleTest::TearDown()

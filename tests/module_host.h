@@ -13,15 +13,17 @@
 #include "standin.h"
 #include "uimod.h"
 
-// A private copy of the .so, so that its module object is fresh: the loader
-// would hand back the already loaded one for the same path.
+// A private copy of the .so, loaded and registered into `ops`, so that its
+// module object is fresh: the loader would hand back the already loaded one
+// for the same path.
 class LoadedModule {
 public:
-    LoadedModule();
+    explicit LoadedModule(UIMod_Ops &ops);
     ~LoadedModule();
     LoadedModule(const LoadedModule &) = delete;
     LoadedModule &operator=(const LoadedModule &) = delete;
 
+    // For tests that register further tables.
     MeshPlugin_Register_fn *register_fn() const { return register_; }
 
 private:
@@ -63,11 +65,11 @@ public:
     // The reply line answering the last command sent.
     standin::Delivery reply(const std::string &line);
 
-    LoadedModule module_;
+    UIMod_Ops ops_{};
+    LoadedModule module_{ops_};
     standin::contract::Checker contract_;
     size_t logs_mark_ = 0;
     size_t commands_mark_ = 0;
-    UIMod_Ops ops_{};
     // The host's context: never read, so an address that faults if it were.
     void *const host_ = reinterpret_cast<void *>(uintptr_t{7});
 };

@@ -1,0 +1,167 @@
+#include "output.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+namespace desk {
+
+struct RequestOutput::Json {
+    nlohmann::ordered_json object;
+};
+
+namespace {
+
+std::string text_line(const ValueReading &reading)
+{
+    std::string name = reading.name.result == 0 ? reading.name.text
+                                                : "(getName " + std::to_string(reading.name.result) + ")";
+    std::string value = reading.value.result == 0 ? reading.value.text
+                                                  : "(getValue " + std::to_string(reading.value.result) + ")";
+    if (!reading.meaning.empty())
+        value += " (" + std::string(reading.meaning) + ')';
+    return std::to_string(reading.id) + ' ' + name + ' ' + value;
+}
+
+// A failed read has no text: its result code stands in its place.
+void add_text(nlohmann::ordered_json &object, const char *key, const Module::Text &text)
+{
+    if (text.result == 0) {
+        object[key] = text.text;
+    } else {
+        object[key] = nullptr;
+        object[std::string(key) + "_result"] = text.result;
+    }
+}
+
+nlohmann::ordered_json json_reading(const ValueReading &reading)
+{
+    nlohmann::ordered_json object;
+    object["id"] = reading.id;
+    add_text(object, "name", reading.name);
+    add_text(object, "text", reading.value);
+    if (!reading.meaning.empty())
+        object["meaning"] = reading.meaning;
+    return object;
+}
+
+std::string verdict(const Inspection &inspection)
+{
+    if (inspection.refusals.empty())
+        return std::string(device_host) + " can load it";
+    std::string why;
+    for (const std::string &refusal : inspection.refusals)
+        why += (why.empty() ? "" : "; ") + refusal;
+    return std::string(device_host) + " cannot load it: " + why;
+}
+
+std::string joined(const std::vector<std::string> &words)
+{
+    if (words.empty())
+        return "(none)";
+    std::string line;
+    for (const std::string &word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+}  // namespace
+
+RequestOutput::RequestOutput(Format format, std::string_view request)
+    : format_(format), request_(request), json_(std::make_unique<Json>())
+{
+    json_->object["request"] = request_;
+}
+
+RequestOutput::~RequestOutput() = default;
+
+void RequestOutput::reading(const ValueReading &reading)
+{
+    if (format_ == Format::text) {
+        std::printf("%s\n", text_line(reading).c_str());
+        return;
+    }
+    if (request_ == "walk")
+        json_->object["values"].push_back(json_reading(reading));
+    else
+        json_->object.update(json_reading(reading));
+}
+
+void RequestOutput::set_result(std::string_view asked, int result)
+{
+    if (format_ == Format::text) {
+        std::printf("setValue: %d\n", result);
+        return;
+    }
+    json_->object["asked"] = asked;
+    json_->object["setValue"] = result;
+}
+
+void RequestOutput::field(const Module::Field &field)
+{
+    if (format_ == Format::text) {
+        std::printf("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
+        return;
+    }
+    json_->object["fields"].push_back({{"index", field.index}, {"field", field.name}, {"content", field.content}});
+}
+
+void RequestOutput::inspection(const Inspection &inspection)
+{
+    if (format_ == Format::text) {
+        const std::pair<const char *, std::string> lines[] = {
+            {"file", inspection.file},
+            {"class", inspection.elf_class},
+            {"byte order", inspection.byte_order},
+            {"machine", inspection.machine},
+            {"type", inspection.type},
+            {"fp abi", inspection.fp_abi},
+            {"isa", inspection.isa},
+            {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
+            {"needed", joined(inspection.needed)},
+            {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
+            {"exports", joined(inspection.exports)},
+            {"imports", joined(inspection.imports)},
+            {"verdict", verdict(inspection)},
+        };
+        for (const auto &[key, value] : lines) {
+            if (!value.empty())
+                std::printf("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
+        }
+        return;
+    }
+    nlohmann::ordered_json &object = json_->object;
+    object["file"] = inspection.file;
+    object["class"] = inspection.elf_class;
+    object["byte_order"] = inspection.byte_order;
+    object["machine"] = inspection.machine;
+    object["type"] = inspection.type;
+    if (!inspection.fp_abi.empty())
+        object["fp_abi"] = inspection.fp_abi;
+    if (!inspection.isa.empty())
+        object["isa"] = inspection.isa;
+    object["soname"] = inspection.soname;
+    object["needed"] = inspection.needed;
+    object["build_id"] = inspection.build_id;
+    object["exports"] = inspection.exports;
+    object["imports"] = inspection.imports;
+    object["loadable"] = inspection.refusals.empty();
+    object["refusals"] = inspection.refusals;
+    object["verdict"] = verdict(inspection);
+}
+
+void RequestOutput::note(const char *key, std::string_view text)
+{
+    json_->object[key] = text;
+}
+
+void RequestOutput::finish(bool ok)
+{
+    if (format_ == Format::text)
+        return;
+    json_->object["ok"] = ok;
+    // A module's text need not be UTF-8; what is not comes out as U+FFFD.
+    std::printf("%s\n", json_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+}  // namespace desk

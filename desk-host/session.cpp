@@ -1,0 +1,74 @@
+#include "session.h"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_services.h"
+#include "line_input.h"
+#include "request.h"
+#include "serve.h"
+
+namespace desk {
+
+namespace {
+
+std::vector<std::string> words_of(const std::string &line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A session's own requests, mode and wait. Returns what is wrong with the
+// request, or "".
+std::string steer(const Request &request)
+{
+    std::string error;
+    if (request.kind == Request::mode) {
+        if (std::optional<CommandModes> modes = parse_modes(request.arguments[0], error))
+            set_modes(*modes);
+    } else if (request.arguments.empty()) {
+        run_until_idle();
+    } else if (std::optional<int> ms = parse_milliseconds(request.arguments[0])) {
+        run_for(*ms);
+    } else {
+        error = "bad wait '" + request.arguments[0] + "' (1 to 60000 ms)";
+    }
+    return error;
+}
+
+}  // namespace
+
+int run_session(Module &module, Format format)
+{
+    LineInput input;
+    int status = 0;
+    std::string line;
+    for (int number = 1; input.next(line); ++number) {
+        std::vector<std::string> words = words_of(line);
+        if (words.empty() || words[0].starts_with('#'))
+            continue;
+        std::string error;
+        std::optional<Request> request = parse_request(words, Source::session, error);
+        if (request && request->kind == Request::quit)
+            break;
+        if (request && request->kind != Request::mode && request->kind != Request::wait) {
+            status = std::max(status, serve(module, *request, format));
+            continue;
+        }
+        if (request)
+            error = steer(*request);
+        if (!error.empty()) {
+            report("line %d: %s", number, error.c_str());
+            status = 2;
+        }
+    }
+    return status;
+}
+
+}  // namespace desk
