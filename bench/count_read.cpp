@@ -1,12 +1,18 @@
-// One cached read of value id 1 through the entry table, or the host's own
-// string copy and release of the same text, run once after warm-up so that
-// callgrind (--toggle-collect=measured_read) counts one call in steady state:
-// lazy binding, the module object's construction and the first query are
-// all behind it.
+// Cached reads of value id 1 through the entry table, then the host's own
+// string copy and release of the same text (the floor), each run after
+// warm-up so that a counter sees reads in steady state only: lazy binding,
+// the module object's construction and the first query are all behind them.
 //
-// Usage: count_read table|floor
+// callgrind counts what measured_reads executes (--toggle-collect): `1 0`
+// against `0 1` is one read against the floor. qemu can only count the whole
+// run, so there the runs `N M` and `M N` are compared: start-up, warm-up and
+// exit are the same in both, and what is left is (N - M) reads less
+// (N - M) floors.
+//
+// Usage: count_read TABLE_READS FLOOR_READS
+#include <errno.h>
 #include <stdio.h>
-#include <string.h>
+#include <stdlib.h>
 
 #include "bench_host.h"
 #include "host/slab.h"
@@ -33,21 +39,34 @@ void read_floor()
     slab_cbcontext_free(text, tag, __LINE__);
 }
 
+// False unless `text` is a whole decimal number that fits.
+bool parse_count(const char *text, unsigned long *count)
+{
+    char *end = nullptr;
+    errno = 0;
+    *count = strtoul(text, &end, 10);
+    return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0;
+}
+
 }  // namespace
 
-// The one function callgrind counts; noinline so that it exists to be named.
-extern "C" __attribute__((noinline)) void measured_read(void (*read)())
+// What callgrind counts; noinline so that it exists to be named. Both kinds
+// of read run in this one loop, each called as a host would call it, so the
+// loop costs both the same.
+extern "C" __attribute__((noinline)) void measured_reads(void (*read)(), unsigned long reads)
 {
-    read();
+    for (unsigned long i = 0; i < reads; ++i)
+        read();
 }
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 || (strcmp(argv[1], "table") != 0 && strcmp(argv[1], "floor") != 0)) {
-        fprintf(stderr, "usage: %s table|floor\n", argv[0]);
+    unsigned long table_reads = 0;
+    unsigned long floor_reads = 0;
+    if (argc != 3 || !parse_count(argv[1], &table_reads) || !parse_count(argv[2], &floor_reads)) {
+        fprintf(stderr, "usage: %s TABLE_READS FLOOR_READS\n", argv[0]);
         return 2;
     }
-    void (*read)() = strcmp(argv[1], "table") == 0 ? read_through_table : read_floor;
 
     if (!load_module_table(&ops))
         return 1;
@@ -55,13 +74,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "the cache of value id 1 did not become known\n");
         return 1;
     }
-    for (int i = 0; i < warm_up_reads; ++i)
-        read();
+    for (int i = 0; i < warm_up_reads; ++i) {
+        read_through_table();
+        read_floor();
+    }
 
     unsigned long sent = bench_host_commands_sent();
-    measured_read(read);
+    measured_reads(read_through_table, table_reads);
+    measured_reads(read_floor, floor_reads);
     if (bench_host_commands_sent() != sent) {
-        fprintf(stderr, "the measured read sent a command\n");
+        fprintf(stderr, "a measured read sent a command\n");
         return 1;
     }
     return 0;

@@ -1,26 +1,18 @@
 #include "module_table.h"
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "bench_host.h"
+#include "module_loader.h"
 
 bool load_module_table(UIMod_Ops *ops)
 {
-    void *module = dlopen(MESH_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        fprintf(stderr, "dlopen: %s\n", dlerror());
-        return false;
-    }
-    auto *register_fn =
-        reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(module, "MeshPlugin_Register"));
-    if (register_fn == nullptr) {
-        fprintf(stderr, "dlsym: %s\n", dlerror());
-        return false;
-    }
-    if (register_fn(ops) != 0) {
-        fprintf(stderr, "MeshPlugin_Register failed\n");
+    std::string error;
+    if (module_loader::load(MESH_PLUGIN_PATH, *ops, error) == nullptr) {
+        fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     return true;

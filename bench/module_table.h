@@ -4,7 +4,7 @@
 
 #include "uimod.h"
 
-// dlopen of the module, lookup of MeshPlugin_Register and its call on `ops`.
+// The built module, loaded as the host loads it, fills `ops`.
 // The module stays loaded for the life of the process. Returns false, with
 // the reason on stderr, when any step fails.
 bool load_module_table(UIMod_Ops *ops);

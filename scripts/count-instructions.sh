@@ -1,30 +1,66 @@
 #!/usr/bin/env bash
 # Prints the instructions one cached read of value id 1 through the entry
 # table costs, with the freeString of its text, beyond the host's own copy
-# and release of the same text; fails when that exceeds the budget.
-# Counted by callgrind, so the figure does not depend on the machine's load.
+# and release of the same text; fails when that exceeds the budget. The count
+# is exact, so it does not depend on the machine's load: natively callgrind
+# counts (budget 40); in a MIPS build qemu-mips does, one trace line for each
+# instruction the target executes (budget 60, the firmware build's).
 # Usage: count-instructions.sh [BUILD_DIR]   (default build/native-release)
 set -euo pipefail
+[ $# -le 1 ] || { echo "usage: $0 [BUILD_DIR]" >&2; exit 2; }
 
-budget=40
 build_dir=${1:-build/native-release}
 program=$build_dir/bench/count_read
 [ -x "$program" ] || { echo "no $program: build with -DMESH_BUILD_BENCHMARKS=ON" >&2; exit 2; }
+# Set by the cross toolchain file, so present only in a target build.
+sysroot=$(sed -n 's/^MIPS_SYSROOT:PATH=//p' "$build_dir/CMakeCache.txt")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Instructions executed inside measured_read, which runs one read.
-count() {
-    valgrind --tool=callgrind --toggle-collect=measured_read \
-        --callgrind-out-file="$work/$1.out" "$program" "$1" 2>"$work/$1.log" ||
-        { cat "$work/$1.log" >&2; exit 1; }
-    awk '$1 == "totals:" { print $2 }' "$work/$1.out"
+# Instructions executed inside measured_reads for TABLE_READS FLOOR_READS.
+count_callgrind() {
+    valgrind --tool=callgrind --toggle-collect=measured_reads \
+        --callgrind-out-file="$work/$1-$2.out" "$program" "$1" "$2" 2>"$work/$1-$2.log" ||
+        { cat "$work/$1-$2.log" >&2; exit 1; }
+    awk '$1 == "totals:" { print $2 }' "$work/$1-$2.out"
 }
 
-table=$(count table)
-floor=$(count floor)
-excess=$((table - floor))
-echo "through the table: $table, floor (host string copy and release): $floor"
+# Instructions of the whole run for TABLE_READS FLOOR_READS, start-up
+# included: with -singlestep every instruction (a delay slot too) is a block
+# of its own, and nochain logs each execution. The log goes down a pipe: it
+# is hundreds of megabytes.
+count_qemu() {
+    qemu-mips -L "$sysroot" -singlestep -d nochain,exec -D /dev/stdout \
+        "$program" "$1" "$2" 2>"$work/$1-$2.log" | grep -c '^Trace ' ||
+        { cat "$work/$1-$2.log" >&2; exit 1; }
+}
+
+if [ -z "$sysroot" ]; then
+    budget=40
+    table=$(count_callgrind 1 0)
+    floor=$(count_callgrind 0 1)
+    [ "$floor" -gt 0 ] || { echo "callgrind counted nothing in measured_reads" >&2; exit 1; }
+    excess=$((table - floor))
+    echo "through the table: $table, floor (host string copy and release): $floor"
+else
+    budget=60
+    # Both runs start alike and make 1000 calls; the long one makes `reads`
+    # more of them through the table and as many fewer floors.
+    long=900 short=100 reads=800
+    count_qemu $long $short >"$work/long" &
+    long_run=$!
+    count_qemu $short $long >"$work/short" &
+    short_run=$!
+    failed=0
+    wait $long_run || failed=1
+    wait $short_run || failed=1
+    [ $failed -eq 0 ] || exit 1
+    difference=$(($(cat "$work/long") - $(cat "$work/short")))
+    [ "$difference" -gt 0 ] && [ $((difference % reads)) -eq 0 ] ||
+        { echo "the runs differ by $difference, not a positive multiple of $reads reads" >&2; exit 1; }
+    excess=$((difference / reads))
+    echo "on the target under qemu: $long reads through the table and $short floors, against $short and $long"
+fi
 echo "cached getValue(1) + freeString beyond the floor: $excess instructions (budget $budget)"
 [ "$excess" -le "$budget" ]

@@ -5,8 +5,11 @@
 // No heap, no threads, no locks, no static destructors. Every string handed
 // to the host is a host copy that the host gives back through freeString.
 
+#include <cxxabi.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <new>
 
 #include "host/clogger.h"
 #include "host/csock.h"
@@ -106,6 +109,9 @@ public:
     // The one module object, constructed on first use under the run time's
     // one-time guard; never destroyed, so late callbacks still find it.
     static MeshPlugin &instance();
+    // The object once it is constructed, else null: one acquire read of the
+    // guard, and all that obtaining the object costs from then on.
+    static MeshPlugin *existing();
 
     MeshPlugin(const MeshPlugin &) = delete;
     MeshPlugin &operator=(const MeshPlugin &) = delete;
@@ -122,9 +128,12 @@ public:
 private:
     MeshPlugin() : UIMod_Base(1, 2) {}
 
+    static MeshPlugin &construct();
+
     static void zicmd_loop_prevention_state_data_ready(csock *sock, void *context);
     static void zicmd_loop_prevention_state_failed(zaripc *ipc, const char *text, void *context);
 
+    const char *text_after_query();
     void set_loop_prevention_state(LoopPreventionState state);
     int zicmd_execute_command(const char *command);
     int zicmd_set_loop_prevention_state(LoopPreventionState state);
@@ -137,10 +146,44 @@ private:
 
 const char *const MeshPlugin::ipc_endpoint_meshd = mesh_daemon_endpoint;
 
+// The object's storage and its one-time guard, as the run time keeps them for
+// a function-local static. In a function-local static the test of the guard
+// and the construction share one function, and the construction's calls then
+// cost every later call a stack frame; spelt out, an entry tests the guard
+// itself and leaves the construction to a function out of line.
+namespace {
+__cxxabiv1::__guard plugin_guard;
+alignas(MeshPlugin) unsigned char plugin_storage[sizeof(MeshPlugin)];
+
+MeshPlugin *plugin_in_storage()
+{
+    return static_cast<MeshPlugin *>(static_cast<void *>(plugin_storage));
+}
+}  // namespace
+
+// The guard's first byte turns non-zero once the object is constructed.
+inline __attribute__((always_inline)) MeshPlugin *MeshPlugin::existing()
+{
+    if (__atomic_load_n(reinterpret_cast<unsigned char *>(&plugin_guard), __ATOMIC_ACQUIRE) == 0)
+        return nullptr;
+    return plugin_in_storage();
+}
+
 MeshPlugin &MeshPlugin::instance()
 {
-    static MeshPlugin plugin;
-    return plugin;
+    MeshPlugin *plugin = existing();
+    return __builtin_expect(plugin != nullptr, 1) ? *plugin : construct();
+}
+
+// Only the first callers come here; all but one of them wait in the guard
+// until that one has constructed the object.
+__attribute__((noinline, cold)) MeshPlugin &MeshPlugin::construct()
+{
+    if (__cxxabiv1::__cxa_guard_acquire(&plugin_guard) != 0) {
+        new (plugin_storage) MeshPlugin;
+        __cxxabiv1::__cxa_guard_release(&plugin_guard);
+    }
+    return *plugin_in_storage();
 }
 
 int MeshPlugin::init(void *)
@@ -173,16 +216,17 @@ int MeshPlugin::getName(void *, void *id, char **name)
 }
 
 // Value id 1 comes from the cache, which a read refills only while it is
-// unknown; value id 2 asks the PID file anew every time.
-int MeshPlugin::getValue(void *, void *id, char **text)
+// unknown; value id 2 asks the PID file anew every time. Inlined into its
+// entry: it is most of a read.
+inline __attribute__((always_inline)) int MeshPlugin::getValue(void *, void *id, char **text)
 {
     const char *value;
     switch (reinterpret_cast<uintptr_t>(id)) {
     case loop_prevention_state_id:
-        if (__builtin_expect(cached_loop_prevention_state == LoopPreventionState::UNKNOWN, 0))
-            zicmd_execute_command(query_command);
-        // Read after the dispatch: a reply handled during it counts.
-        value = text_form(cached_loop_prevention_state);
+        if (__builtin_expect(cached_loop_prevention_state != LoopPreventionState::UNKNOWN, 1))
+            value = text_form(cached_loop_prevention_state);
+        else
+            value = text_after_query();
         break;
     case capture_trace_running_id:
         value = pidfile_read(capture_trace_pid_file) == -1 ? capture_trace_stopped_text
@@ -193,6 +237,15 @@ int MeshPlugin::getValue(void *, void *id, char **text)
     }
     *text = slab_dstrdup(value, source_path, __LINE__);
     return *text != nullptr ? 0 : -1;
+}
+
+// The read of an unknown cache, out of line so that a read of a known one
+// keeps nothing across a call but the text's address. The cache is read after
+// the dispatch: a reply handled during it counts.
+__attribute__((noinline, cold)) const char *MeshPlugin::text_after_query()
+{
+    zicmd_execute_command(query_command);
+    return text_form(cached_loop_prevention_state);
 }
 
 // A write only sends the set command; the cache follows the daemon's reply.
@@ -285,12 +338,41 @@ void MeshPlugin::zicmd_loop_prevention_state_failed(zaripc *, const char *, void
 // MeshPlugin is final, so each call binds to the operation without a vtable
 // look-up and the operation's body may be inlined into its entry.
 namespace {
+
+// The first call of an entry: constructs the object, then makes the call
+// again, which now finds it.
+template <typename Result, typename... Args>
+__attribute__((noinline, cold)) Result call_after_construction(Result (*entry)(Args...),
+                                                                 Args... args)
+{
+    MeshPlugin::instance();
+    return entry(args...);
+}
+
+// A read is a getValue and the freeString of its text. Once the object
+// exists their entries are one acquire read of the guard and the operation,
+// inlined, with no stack frame of the entry's own.
+int entry_getValue(void *host, void *id, char **text)
+{
+    MeshPlugin *plugin = MeshPlugin::existing();
+    if (__builtin_expect(plugin == nullptr, 0))
+        return call_after_construction(entry_getValue, host, id, text);
+    return plugin->getValue(host, id, text);
+}
+
+int entry_freeString(void *host, char *text)
+{
+    MeshPlugin *plugin = MeshPlugin::existing();
+    if (__builtin_expect(plugin == nullptr, 0))
+        return call_after_construction(entry_freeString, host, text);
+    return plugin->freeString(host, text);
+}
+
 // clang-format off
 int entry_init(void *host) { return MeshPlugin::instance().init(host); }
 int entry_exit(void *host) { return MeshPlugin::instance().exit(host); }
 int entry_getFirstId(void *host, uintptr_t argument, uint32_t *id) { return MeshPlugin::instance().getFirstId(host, argument, id); }
 int entry_getNextId(void *host, uintptr_t id, uint32_t *next) { return MeshPlugin::instance().getNextId(host, id, next); }
-int entry_getValue(void *host, void *id, char **text) { return MeshPlugin::instance().getValue(host, id, text); }
 int entry_getName(void *host, void *id, char **name) { return MeshPlugin::instance().getName(host, id, name); }
 int entry_checkId(void *host, uintptr_t id, uint32_t *valid) { return MeshPlugin::instance().checkId(host, id, valid); }
 int entry_setValue(void *host, void *id, char *text) { return MeshPlugin::instance().setValue(host, id, text); }
@@ -298,7 +380,6 @@ int entry_hookA(void *host) { return MeshPlugin::instance().hookA(host); }
 int entry_hookB(void *host) { return MeshPlugin::instance().hookB(host); }
 int entry_hookC(void *host) { return MeshPlugin::instance().hookC(host); }
 void entry_hookD(void *host) { MeshPlugin::instance().hookD(host); }
-int entry_freeString(void *host, char *text) { return MeshPlugin::instance().freeString(host, text); }
 int entry_hookE(void *host) { return MeshPlugin::instance().hookE(host); }
 int entry_hookF(void *host) { return MeshPlugin::instance().hookF(host); }
 int entry_hookG(void *host) { return MeshPlugin::instance().hookG(host); }
