@@ -5,11 +5,8 @@
 // No heap, no threads, no locks, no static destructors. Every string handed
 // to the host is a host copy that the host gives back through freeString.
 
-#include <cxxabi.h>
 #include <stdint.h>
 #include <string.h>
-
-#include <new>
 
 #include "host/clogger.h"
 #include "host/csock.h"
@@ -109,8 +106,8 @@ public:
     // The one module object, constructed on first use under the run time's
     // one-time guard; never destroyed, so late callbacks still find it.
     static MeshPlugin &instance();
-    // The object once it is constructed, else null: one acquire read of the
-    // guard, and all that obtaining the object costs from then on.
+    // The object once it is constructed, else null: one acquire read, and
+    // all that obtaining the object costs from then on.
     static MeshPlugin *existing();
 
     MeshPlugin(const MeshPlugin &) = delete;
@@ -146,27 +143,18 @@ private:
 
 const char *const MeshPlugin::ipc_endpoint_meshd = mesh_daemon_endpoint;
 
-// The object's storage and its one-time guard, as the run time keeps them for
-// a function-local static. In a function-local static the test of the guard
-// and the construction share one function, and the construction's calls then
-// cost every later call a stack frame; spelt out, an entry tests the guard
-// itself and leaves the construction to a function out of line.
+// The object once constructed, published by its construction. An entry's
+// test of it stays inline, one acquire read, while the construction with its
+// one-time guard stays out of line: a guarded function-local static inlined
+// into an entry would cost every later call the stack frame that the
+// construction's calls need.
 namespace {
-__cxxabiv1::__guard plugin_guard;
-alignas(MeshPlugin) unsigned char plugin_storage[sizeof(MeshPlugin)];
-
-MeshPlugin *plugin_in_storage()
-{
-    return static_cast<MeshPlugin *>(static_cast<void *>(plugin_storage));
-}
+MeshPlugin *constructed_plugin;
 }  // namespace
 
-// The guard's first byte turns non-zero once the object is constructed.
 inline __attribute__((always_inline)) MeshPlugin *MeshPlugin::existing()
 {
-    if (__atomic_load_n(reinterpret_cast<unsigned char *>(&plugin_guard), __ATOMIC_ACQUIRE) == 0)
-        return nullptr;
-    return plugin_in_storage();
+    return __atomic_load_n(&constructed_plugin, __ATOMIC_ACQUIRE);
 }
 
 MeshPlugin &MeshPlugin::instance()
@@ -175,15 +163,13 @@ MeshPlugin &MeshPlugin::instance()
     return __builtin_expect(plugin != nullptr, 1) ? *plugin : construct();
 }
 
-// Only the first callers come here; all but one of them wait in the guard
-// until that one has constructed the object.
+// Only the first callers come here; all but one of them wait in the run
+// time's one-time guard until that one has constructed the object.
 __attribute__((noinline, cold)) MeshPlugin &MeshPlugin::construct()
 {
-    if (__cxxabiv1::__cxa_guard_acquire(&plugin_guard) != 0) {
-        new (plugin_storage) MeshPlugin;
-        __cxxabiv1::__cxa_guard_release(&plugin_guard);
-    }
-    return *plugin_in_storage();
+    static MeshPlugin plugin;
+    __atomic_store_n(&constructed_plugin, &plugin, __ATOMIC_RELEASE);
+    return plugin;
 }
 
 int MeshPlugin::init(void *)
