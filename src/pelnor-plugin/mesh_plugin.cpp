@@ -336,8 +336,8 @@ __attribute__((noinline, cold)) Result call_after_construction(Result (*entry)(A
 }
 
 // A read is a getValue and the freeString of its text. Once the object
-// exists their entries are one acquire read of the guard and the operation,
-// inlined, with no stack frame of the entry's own.
+// exists their entries are the acquire read that obtains it and the
+// operation, inlined, with no stack frame of the entry's own.
 int entry_getValue(void *host, void *id, char **text)
 {
     MeshPlugin *plugin = MeshPlugin::existing();
