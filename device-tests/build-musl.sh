@@ -6,6 +6,7 @@
 # Usage: build-musl.sh SOURCE_DIR PREFIX CC [CFLAGS]
 #   SOURCE_DIR receives the unpacked source once; every build shares it.
 set -euo pipefail
+[ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR PREFIX CC [CFLAGS]" >&2; exit 2; }
 
 source_dir=$1 prefix=$2 cc=$3 cflags=${4:-}
 build=$prefix.build

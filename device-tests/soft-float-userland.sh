@@ -12,6 +12,7 @@
 # Usage: soft-float-userland.sh READELF SYSROOT HOST OUT
 #   Run: qemu-mips -cpu 74Kf -L OUT OUT/bin/HOST ...
 set -euo pipefail
+[ $# -eq 4 ] || { echo "usage: $0 READELF SYSROOT HOST OUT" >&2; exit 2; }
 
 readelf=$1 sysroot=$2 host=$3 out=$4
 libraries='ld.so.1 libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6'

@@ -2,6 +2,7 @@
 # Prints the size of the stripped firmware module and fails above 8 KiB.
 # Usage: firmware-size.sh STRIP MODULE
 set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 STRIP MODULE" >&2; exit 2; }
 limit=8192
 strip=$1 module=$2
 stripped=$(mktemp)

@@ -5,6 +5,7 @@
 #
 #   terminal.sh SCRIPT LINE_EDITING(ON|OFF) DESKHOST [EMULATOR...]
 set -euo pipefail
+[ $# -ge 3 ] || { echo "usage: $0 SCRIPT LINE_EDITING(ON|OFF) DESKHOST [EMULATOR...]" >&2; exit 2; }
 
 script=$1 editing=$2 deskhost=$3
 shift 3

@@ -4,7 +4,8 @@
 # instruction; with --release-1, it also holds no instruction that MIPS32
 # release 2 added, so that release-1 cores (4Kc class) run it.
 # Usage: check_mips_code.sh READELF OBJDUMP MODULE [--release-1]
-set -uo pipefail
+set -euo pipefail
+[ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 READELF OBJDUMP MODULE [--release-1]" >&2; exit 2; }
 
 readelf=$1 objdump=$2 module=$3 release_1=${4:-}
 failures=0
@@ -47,7 +48,8 @@ if [ "$release_1" = --release-1 ]; then
     [ "$isa" = MIPS32 ] || fail "ISA is ${isa:-not declared}, not MIPS32"
     release_2='seb seh wsbh ext ins ror rorv di ei ehb rdpgpr wrpgpr rdhwr synci jr.hb jalr.hb
 mfhc1 mthc1'
-    found=$(awk -F'\t' 'NF >= 3 { print $3 }' <<<"$code" | sort -u | grep -xF -f <(tr ' ' '\n' <<<"$release_2"))
+    found=$(awk -F'\t' 'NF >= 3 { print $3 }' <<<"$code" | sort -u |
+                { grep -xF -f <(tr ' ' '\n' <<<"$release_2") || true; })
     [ -z "$found" ] || fail "release-2 instructions:" $found
 fi
 

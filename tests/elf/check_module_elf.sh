@@ -3,7 +3,8 @@
 # Usage: check_module_elf.sh READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY...
 #   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian";
 #   LIBRARY are those the module may name as needed.
-set -uo pipefail
+set -euo pipefail
+[ $# -ge 5 ] || { echo "usage: $0 READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY..." >&2; exit 2; }
 
 readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
 shift 5
