@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host_services.h"
-#include "inspect.h"
+#include "elf_check.h"
 #include "module.h"
 #include "options.h"
 #include "output.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "line_input.h"
-#include "inspect.h"
+#include "elf_check.h"
 
 namespace desk {
 

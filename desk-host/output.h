@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "inspect.h"
+#include "elf_check.h"
 #include "module.h"
 #include "options.h"
 

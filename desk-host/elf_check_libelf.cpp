@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "inspect.h"
+#include "elf_check.h"
 
 namespace desk {
 

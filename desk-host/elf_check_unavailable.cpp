@@ -1,5 +1,5 @@
 // inspect in a build without an ELF library.
-#include "inspect.h"
+#include "elf_check.h"
 
 namespace desk {
 

@@ -1,8 +1,8 @@
 // A module's ELF as the device's loader and control manager see it, read
 // from the file without loading it, so that a module for the target can be
 // checked on the desk.
-#ifndef DESK_HOST_INSPECT_H
-#define DESK_HOST_INSPECT_H
+#ifndef DESK_HOST_ELF_CHECK_H
+#define DESK_HOST_ELF_CHECK_H
 
 #include <optional>
 #include <string>
