@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host_services.h"
 #include "elf_check.h"
+#include "host_services.h"
 #include "module.h"
 #include "options.h"
 #include "output.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "line_input.h"
 #include "elf_check.h"
+#include "line_input.h"
 
 namespace desk {
 
