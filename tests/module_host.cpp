@@ -64,7 +64,6 @@ std::vector<uintptr_t> ids_matching_only_in_low_32_bits()
 void ModuleTest::SetUp()
 {
     standin::reset();
-    contract_ = {};
     ASSERT_NE(module_.register_fn(), nullptr) << "the module did not load";
 }
 
