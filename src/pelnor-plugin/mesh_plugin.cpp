@@ -22,6 +22,17 @@
 asm(".gnu_attribute 4, 0");
 #endif
 
+// MIPS16 has no sync: there an atomic access's barrier is a call to libgcc's
+// __sync_synchronize, which links that object, and its FP ABI, into the
+// module. So the functions that read or publish the module object stay
+// standard MIPS code, and with them what is inlined into them: code of
+// either kind is never inlined into the other.
+#if defined(__mips16)
+#define MESH_STANDARD_MIPS __attribute__((nomips16))
+#else
+#define MESH_STANDARD_MIPS
+#endif
+
 // The format must be a literal: a reply line only ever goes in as an argument.
 // Every message has at most one argument, a text.
 #define MESH_LOG_PREFIX "[%s:%d] %s(): "
@@ -72,7 +83,7 @@ constexpr const char *state_text_disabled = state_texts[1];
 constexpr const char *state_text_enabled = state_texts[2];
 
 // Any number that names no state reads as unknown.
-const char *text_form(LoopPreventionState state)
+MESH_STANDARD_MIPS const char *text_form(LoopPreventionState state)
 {
     uint32_t index = static_cast<uint32_t>(state);
     return state_texts[index < state_count ? index : 0];
@@ -105,10 +116,10 @@ class MeshPlugin final : public UIMod_Base {
 public:
     // The one module object, constructed on first use under the run time's
     // one-time guard; never destroyed, so late callbacks still find it.
-    static MeshPlugin &instance();
+    MESH_STANDARD_MIPS static MeshPlugin &instance();
     // The object once it is constructed, else null: one acquire read, and
     // all that obtaining the object costs from then on.
-    static MeshPlugin *existing();
+    MESH_STANDARD_MIPS static MeshPlugin *existing();
 
     MeshPlugin(const MeshPlugin &) = delete;
     MeshPlugin &operator=(const MeshPlugin &) = delete;
@@ -118,14 +129,14 @@ public:
     int init(void *host) override;
     int exit(void *host) override;
     int getName(void *host, void *id, char **name) override;
-    int getValue(void *host, void *id, char **text) override;
+    MESH_STANDARD_MIPS int getValue(void *host, void *id, char **text) override;
     int setValue(void *host, void *id, char *text) override;
-    int freeString(void *host, char *text) override;
+    MESH_STANDARD_MIPS int freeString(void *host, char *text) override;
 
 private:
     MeshPlugin() : UIMod_Base(1, 2) {}
 
-    static MeshPlugin &construct();
+    MESH_STANDARD_MIPS static MeshPlugin &construct();
 
     static void zicmd_loop_prevention_state_data_ready(csock *sock, void *context);
     static void zicmd_loop_prevention_state_failed(zaripc *ipc, const char *text, void *context);
@@ -152,12 +163,12 @@ namespace {
 MeshPlugin *constructed_plugin;
 }  // namespace
 
-inline __attribute__((always_inline)) MeshPlugin *MeshPlugin::existing()
+inline __attribute__((always_inline)) MESH_STANDARD_MIPS MeshPlugin *MeshPlugin::existing()
 {
     return __atomic_load_n(&constructed_plugin, __ATOMIC_ACQUIRE);
 }
 
-MeshPlugin &MeshPlugin::instance()
+MESH_STANDARD_MIPS MeshPlugin &MeshPlugin::instance()
 {
     MeshPlugin *plugin = existing();
     return __builtin_expect(plugin != nullptr, 1) ? *plugin : construct();
@@ -165,7 +176,7 @@ MeshPlugin &MeshPlugin::instance()
 
 // Only the first callers come here; all but one of them wait in the run
 // time's one-time guard until that one has constructed the object.
-__attribute__((noinline, cold)) MeshPlugin &MeshPlugin::construct()
+__attribute__((noinline, cold)) MESH_STANDARD_MIPS MeshPlugin &MeshPlugin::construct()
 {
     static MeshPlugin plugin;
     __atomic_store_n(&constructed_plugin, &plugin, __ATOMIC_RELEASE);
@@ -204,7 +215,7 @@ int MeshPlugin::getName(void *, void *id, char **name)
 // Value id 1 comes from the cache, which a read refills only while it is
 // unknown; value id 2 asks the PID file anew every time. Inlined into its
 // entry: it is most of a read.
-inline __attribute__((always_inline)) int MeshPlugin::getValue(void *, void *id, char **text)
+inline __attribute__((always_inline)) MESH_STANDARD_MIPS int MeshPlugin::getValue(void *, void *id, char **text)
 {
     const char *value;
     switch (reinterpret_cast<uintptr_t>(id)) {
@@ -242,7 +253,7 @@ int MeshPlugin::setValue(void *, void *id, char *text)
     return zicmd_set_loop_prevention_state(state_from_value_text(text)) == 0 ? 0 : -1;
 }
 
-int MeshPlugin::freeString(void *, char *text)
+MESH_STANDARD_MIPS int MeshPlugin::freeString(void *, char *text)
 {
     return slab_cbcontext_free(text, source_path, __LINE__);
 }
@@ -338,7 +349,7 @@ __attribute__((noinline, cold)) Result call_after_construction(Result (*entry)(A
 // A read is a getValue and the freeString of its text. Once the object
 // exists their entries are the acquire read that obtains it and the
 // operation, inlined, with no stack frame of the entry's own.
-int entry_getValue(void *host, void *id, char **text)
+MESH_STANDARD_MIPS int entry_getValue(void *host, void *id, char **text)
 {
     MeshPlugin *plugin = MeshPlugin::existing();
     if (__builtin_expect(plugin == nullptr, 0))
@@ -346,7 +357,7 @@ int entry_getValue(void *host, void *id, char **text)
     return plugin->getValue(host, id, text);
 }
 
-int entry_freeString(void *host, char *text)
+MESH_STANDARD_MIPS int entry_freeString(void *host, char *text)
 {
     MeshPlugin *plugin = MeshPlugin::existing();
     if (__builtin_expect(plugin == nullptr, 0))
