@@ -30,11 +30,13 @@ struct PendingCommand {
 };
 PendingCommand last_command;
 unsigned long commands_sent;
+const char *last_copied_text;
 
 }  // namespace
 
 extern "C" char *slab_dstrdup(const char *text, const char *, int)
 {
+    last_copied_text = text;
     return strdup(text);
 }
 
@@ -98,4 +100,9 @@ int bench_host_answer(const char *line)
 unsigned long bench_host_commands_sent(void)
 {
     return commands_sent;
+}
+
+const char *bench_host_last_copied_text(void)
+{
+    return last_copied_text;
 }

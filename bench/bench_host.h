@@ -12,4 +12,7 @@ int bench_host_answer(const char *line);
 // The commands the module has handed to the IPC so far.
 unsigned long bench_host_commands_sent(void);
 
+// The text that the last slab_dstrdup call copied, at the caller's address.
+const char *bench_host_last_copied_text(void);
+
 #endif

@@ -1,5 +1,7 @@
 // Cached reads of value id 1 through the entry table, then the host's own
-// string copy and release of the same text (the floor), each run after
+// string copy and release of the same text at the same alignment as the
+// module's (the floor: a word-wise copy costs more or less by where the text
+// starts), each run after
 // warm-up so that a counter sees reads in steady state only: lazy binding,
 // the module object's construction and the first query are all behind them.
 //
@@ -13,6 +15,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "bench_host.h"
 #include "host/slab.h"
@@ -26,6 +29,13 @@ void *const loop_prevention_state = reinterpret_cast<void *>(uintptr_t{1});
 constexpr char tag[] = "count_read";
 constexpr int warm_up_reads = 3;
 
+// Room for the text at any offset within a block of the widest alignment a
+// string function may care about.
+constexpr uintptr_t floor_alignment = 16;
+constexpr size_t floor_text_capacity = 8;
+alignas(floor_alignment) char floor_storage[floor_alignment + floor_text_capacity];
+const char *floor_text;
+
 void read_through_table()
 {
     char *text = nullptr;
@@ -35,8 +45,21 @@ void read_through_table()
 
 void read_floor()
 {
-    char *text = slab_dstrdup("2", tag, __LINE__);
+    char *text = slab_dstrdup(floor_text, tag, __LINE__);
     slab_cbcontext_free(text, tag, __LINE__);
+}
+
+// The floor's text becomes a copy of the module's at the same offset from
+// an alignment boundary. False if the text does not fit.
+bool place_floor_text(const char *module_text)
+{
+    size_t size = strlen(module_text) + 1;
+    if (size > floor_text_capacity)
+        return false;
+    char *text = floor_storage + reinterpret_cast<uintptr_t>(module_text) % floor_alignment;
+    memcpy(text, module_text, size);
+    floor_text = text;
+    return true;
 }
 
 // False unless `text` is a whole decimal number that fits.
@@ -72,6 +95,11 @@ int main(int argc, char **argv)
         return 1;
     if (!make_cache_known(ops, host)) {
         fprintf(stderr, "the cache of value id 1 did not become known\n");
+        return 1;
+    }
+    read_through_table();
+    if (!place_floor_text(bench_host_last_copied_text())) {
+        fprintf(stderr, "the module's text does not fit the floor's storage\n");
         return 1;
     }
     for (int i = 0; i < warm_up_reads; ++i) {

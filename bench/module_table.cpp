@@ -1,18 +1,29 @@
 #include "module_table.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
-
 #include "bench_host.h"
-#include "module_loader.h"
 
+// The control manager's steps, spelt out with C headers only (the module
+// loader's interface takes std::string): a count on a device's userland runs
+// where the C++ run time is no more than the module needs, the guard.
 bool load_module_table(UIMod_Ops *ops)
 {
-    std::string error;
-    if (module_loader::load(MESH_PLUGIN_PATH, *ops, error) == nullptr) {
-        fprintf(stderr, "%s\n", error.c_str());
+    void *module = dlopen(MESH_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        fprintf(stderr, "cannot load module: %s\n", dlerror());
+        return false;
+    }
+    auto *register_fn =
+        reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(module, "MeshPlugin_Register"));
+    if (register_fn == nullptr) {
+        fprintf(stderr, "%s has no MeshPlugin_Register\n", MESH_PLUGIN_PATH);
+        return false;
+    }
+    if (int result = register_fn(ops); result != 0) {
+        fprintf(stderr, "MeshPlugin_Register of %s returned %d\n", MESH_PLUGIN_PATH, result);
         return false;
     }
     return true;

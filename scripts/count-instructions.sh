@@ -5,6 +5,12 @@
 # is exact, so it does not depend on the machine's load: natively callgrind
 # counts (budget 40); in a MIPS build qemu-mips does, one trace line for each
 # instruction the target executes (budget 60, the firmware build's).
+#
+# Any build tree will do, whatever its toolchain and C library. A tree made
+# with the project's toolchain file names the target's userland; for any
+# other, qemu-mips takes it, and the core, from its own environment
+# (QEMU_LD_PREFIX, QEMU_CPU). The tree's own library comes by library path,
+# since a tree may be built without run paths.
 # Usage: count-instructions.sh [BUILD_DIR]   (default build/native-release)
 set -euo pipefail
 [ $# -le 1 ] || { echo "usage: $0 [BUILD_DIR]" >&2; exit 2; }
@@ -12,15 +18,16 @@ set -euo pipefail
 build_dir=${1:-build/native-release}
 program=$build_dir/bench/count_read
 [ -x "$program" ] || { echo "no $program: build with -DMESH_BUILD_BENCHMARKS=ON" >&2; exit 2; }
-# Set by the cross toolchain file, so present only in a target build.
+# Set by the project's cross toolchain file.
 sysroot=$(sed -n 's/^MIPS_SYSROOT:PATH=//p' "$build_dir/CMakeCache.txt")
+library_path=$(cd "$build_dir/bench" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Instructions executed inside measured_reads for TABLE_READS FLOOR_READS.
 count_callgrind() {
-    valgrind --tool=callgrind --toggle-collect=measured_reads \
+    LD_LIBRARY_PATH=$library_path valgrind --tool=callgrind --toggle-collect=measured_reads \
         --callgrind-out-file="$work/$1-$2.out" "$program" "$1" "$2" 2>"$work/$1-$2.log" ||
         { cat "$work/$1-$2.log" >&2; exit 1; }
     awk '$1 == "totals:" { print $2 }' "$work/$1-$2.out"
@@ -31,12 +38,13 @@ count_callgrind() {
 # of its own, and nochain logs each execution. The log goes down a pipe: it
 # is hundreds of megabytes.
 count_qemu() {
-    qemu-mips -L "$sysroot" -singlestep -d nochain,exec -D /dev/stdout \
+    qemu-mips ${sysroot:+-L "$sysroot"} -E LD_LIBRARY_PATH="$library_path" \
+        -singlestep -d nochain,exec -D /dev/stdout \
         "$program" "$1" "$2" 2>"$work/$1-$2.log" | grep -c '^Trace ' ||
         { cat "$work/$1-$2.log" >&2; exit 1; }
 }
 
-if [ -z "$sysroot" ]; then
+if ! readelf -h "$program" | grep -q '^ *Machine: *MIPS'; then
     budget=40
     table=$(count_callgrind 1 0)
     floor=$(count_callgrind 0 1)
