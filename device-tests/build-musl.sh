@@ -13,7 +13,7 @@ build=$prefix.build
 log=$build.log
 
 # Builds may start together: one fetches the source, the others wait for it.
-mkdir -p "$(dirname "$source_dir")"
+mkdir -p "$(dirname "$source_dir")" "$(dirname "$prefix")"
 exec 9>"$source_dir.lock"
 flock 9
 if [ ! -x "$source_dir/configure" ]; then

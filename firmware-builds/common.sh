@@ -1,0 +1,145 @@
+# Shared by the firmware build systems' tests (sourced): where they work,
+# the recipes they take their settings from, the userland that a shipped
+# module is loaded on, and the checks every shipped module passes.
+#
+# Debian's cross toolchain stands in for each system's own. The systems run
+# CMake as their own files do; nothing here passes a preset, the project's
+# toolchain file or a MESH_* variable to those runs.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work_root=$source_dir/build/firmware-builds
+packaging=$source_dir/packaging
+debian_cross=mips-linux-gnu-
+debian_sysroot=/usr/mips-linux-gnu
+# Where each recipe installs the module, and the host looks for it.
+plugin_dir=/usr/lib
+module_name=libmesh_plugin.so.0
+# A squashfs image keeps its files xz-compressed; the module's share of flash.
+flash_budget=4096
+jobs=6
+
+# The project's version, which every recipe names.
+project_version() {
+    sed -n 's/^project(mesh_plugin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
+}
+
+# Runs "$@", showing it first, as a build system's log does.
+run() {
+    printf '+ %s\n' "$*"
+    "$@"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The source as a release archive holds it: no build trees, no version control.
+copy_source() {
+    local destination=$1
+    rm -rf "$destination"
+    mkdir -p "$destination"
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$destination" -xf -
+}
+
+# Executable stand-ins for a system's cross tools, named with its prefix:
+# the compilers run Debian's with the given options first, as a system's
+# compiler wrapper does; the binary tools are Debian's.
+make_cross_tools() {
+    local bin=$1 prefix=$2 compiler_options=$3 tool
+    mkdir -p "$bin"
+    for tool in gcc g++; do
+        printf '#!/bin/sh\nexec %s%s %s "$@"\n' "$debian_cross" "$tool" "$compiler_options" \
+            >"$bin/$prefix$tool"
+        chmod +x "$bin/$prefix$tool"
+    done
+    for tool in ar gcc-ar nm gcc-nm ranlib gcc-ranlib strip objcopy objdump readelf ld; do
+        ln -sf "$(command -v "$debian_cross$tool")" "$bin/$prefix$tool"
+    done
+}
+
+# The target's glibc userland under ROOT: the loader and the libraries a
+# host and the module need, from Debian's mips sysroot.
+add_glibc_userland() {
+    local root=$1 library
+    mkdir -p "$root/lib"
+    for library in ld.so.1 libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6; do
+        cp -L "$debian_sysroot/lib/$library" "$root/lib/"
+    done
+}
+
+# The host that loads the module, built with the system's C compiler and
+# flags into ROOT/usr/bin; it exports the host functions the module imports.
+add_device_host() {
+    local root=$1 cc=$2 cflags=$3
+    mkdir -p "$root/usr/bin"
+    # shellcheck disable=SC2086 # the flags are a list of words
+    run "$cc" $cflags -I"$source_dir/include" -I"$source_dir/src/pelnor-plugin" -rdynamic \
+        -o "$root/usr/bin/device_host" "$source_dir/device-tests/device_host.c" -ldl
+}
+
+# Loads the module from the plug-in directory of the userland ROOT on a core
+# of the given kind and drives it through its main paths.
+load_on_userland() {
+    local root=$1 cpu=$2
+    run qemu-mips -cpu "$cpu" -L "$root" "$root/usr/bin/device_host" "$plugin_dir/$module_name" ||
+        fail "the module does not work on the userland $root (-cpu $cpu)"
+}
+
+# The files under DIR, relative to it, one a line, sorted.
+files_under() {
+    (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+}
+
+# What an install into DIR holds: the module in the plug-in directory, alone.
+check_install() {
+    local dir=$1 files
+    files=$(files_under "$dir")
+    [ "$files" = "${plugin_dir#/}/$module_name" ] ||
+        fail "the install into $dir holds, instead of the module alone:" $files
+}
+
+# The checks of a module as the system ships it: READELF, MODULE, the ISA
+# and ASEs the system's flags chose (as readelf -A names them).
+check_shipped_module() {
+    local readelf=$1 module=$2 isa=$3 ases=$4 attributes found_ases
+    attributes=$("$readelf" -A "$module")
+    grep -qx 'FP ABI: Hard or soft float' <<<"$attributes" ||
+        fail "$module does not declare FP ABI \"Hard or soft float\":" \
+            "$(grep '^FP ABI' <<<"$attributes")"
+    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa"
+    found_ases=$(awk '/^ASEs:/ { getline; sub(/^[[:space:]]+/, ""); print; exit }' <<<"$attributes")
+    [ "$found_ases" = "$ases" ] || fail "$module's ASEs are \"$found_ases\", not \"$ases\""
+    if "$readelf" -dW "$module" | grep -q TEXTREL; then
+        fail "$module has text relocations"
+    fi
+    if "$readelf" -SW "$module" | grep -q ' \.symtab '; then
+        fail "$module is not stripped"
+    fi
+}
+
+# Prints the module's size and its size as a squashfs image keeps it;
+# fails above the flash budget.
+check_flash_size() {
+    local module=$1 size compressed
+    size=$(stat -c %s "$module")
+    compressed=$(xz -9 -c "$module" | wc -c)
+    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)"
+    [ "$compressed" -le "$flash_budget" ] || fail "the compressed module exceeds $flash_budget bytes"
+}
+
+# Counts what a cached read costs on the target in the build tree of a
+# system's run, after that run: the same tree, configured again to build
+# the counting program as well, must leave the module as it was, so that
+# the count is of the module shipped. qemu-mips takes the userland and the
+# core from the environment (QEMU_LD_PREFIX, QEMU_CPU).
+count_read_cost() {
+    local build_dir=$1 module=$2 before
+    before=$(sha256sum <"$module")
+    run cmake "$build_dir" -DBUILD_TESTING=ON -DMESH_BUILD_BENCHMARKS=ON
+    run cmake --build "$build_dir" --target count_read --parallel "$jobs"
+    [ "$(sha256sum <"$module")" = "$before" ] ||
+        fail "building the count changed the module; the count would not be of the module shipped"
+    "$source_dir/scripts/count-instructions.sh" "$build_dir"
+}

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Builds the module as OpenWrt builds packaging/openwrt/mesh-plugin for an
+# ath79 target (24Kc: MIPS32 release 2, no FPU, MIPS16 code, musl), ships it
+# as the package does, stripped, and loads it on a musl soft-float userland
+# under qemu-mips -cpu 24Kc; then counts what a cached read costs there.
+#
+# The run follows include/cmake.mk: the target's flags in the environment,
+# its configure line, ninja, DESTDIR install, the package's install section,
+# strip. The toolchain is musl, built once into the work tree from Debian's
+# source with Debian's cross compiler, and a C++ run time holding just the
+# one-time guard, since Debian has no musl C++ run time.
+# Usage: openwrt.sh
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+
+work=$work_root/openwrt
+recipe_dir=$packaging/openwrt/mesh-plugin
+cpu=24Kc
+isa=MIPS32r2 ases="MIPS16 ASE"
+# The C library's build, as the toolchain's.
+libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
+loader=/lib/ld-musl-mips-sf.so.1
+target_cflags="-Os -pipe -mno-branch-likely -mips32r2 -mtune=24kc -fno-caller-saves -fno-plt -msoft-float -mips16 -minterlink-mips16"
+hardening_cflags="-Wformat -Werror=format-security -fstack-protector -D_FORTIFY_SOURCE=1 -Wl,-z,now -Wl,-z,relro"
+
+staging_dir=$work/staging_dir
+toolchain=$staging_dir/toolchain-mips_24kc_gcc-12_musl
+staging=$staging_dir/target-mips_24kc_musl
+build_dir=$work/build_dir/target-mips_24kc_musl
+cross=$toolchain/bin/mips-openwrt-linux-musl-
+rootfs=$work/root-ath79
+include_stubs=$work/include-stubs
+
+# musl, built once: kept while its flags and its build script stay the same.
+make_libc() {
+    local stamp=$toolchain/.musl-built-from made_from
+    made_from="$libc_cflags $(sha256sum <"$source_dir/device-tests/build-musl.sh")"
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_from" ] && return
+    run "$source_dir/device-tests/build-musl.sh" "$work/musl-source" "$toolchain" \
+        "${debian_cross}gcc" "$libc_cflags"
+    echo "$made_from" >"$stamp"
+}
+
+# The compilers on musl with its loader at OpenWrt's path, the binary tools,
+# and libstdc++.so.6 holding the guard.
+make_toolchain() {
+    make_libc
+    sed "s|-dynamic-linker [^ ]*|-dynamic-linker $loader|" "$toolchain/lib/musl-gcc.specs" \
+        >"$toolchain/lib/openwrt.specs"
+    make_cross_tools "$toolchain/bin" mips-openwrt-linux-musl- \
+        "-specs=$toolchain/lib/openwrt.specs -msoft-float"
+    run "${cross}gcc" -shared -fPIC -Os -Wl,-soname,libstdc++.so.6 \
+        -o "$toolchain/lib/libstdc++.so.6" "$source_dir/device-tests/cxa_guard.c"
+    ln -sf libstdc++.so.6 "$toolchain/lib/libstdc++.so"
+}
+
+# Just enough of OpenWrt's rules.mk and package.mk for make to read the
+# package's Makefile and run its own Build/Prepare and install section;
+# cmake.mk's part is the configure, build and install below.
+make_include_stubs() {
+    mkdir -p "$include_stubs"
+    cat >"$include_stubs/rules.mk" <<EOF
+INCLUDE_DIR:=$include_stubs
+BUILD_DIR:=$build_dir
+INSTALL_DIR:=install -d -m0755
+CP:=cp -fpR
+EOF
+    cat >"$include_stubs/package.mk" <<'EOF'
+PKG_BUILD_DIR:=$(BUILD_DIR)/$(PKG_NAME)-$(PKG_VERSION)
+PKG_INSTALL_DIR:=$(PKG_BUILD_DIR)/ipkg-install
+IPKG_DIR:=$(PKG_BUILD_DIR)/ipkg-mips_24kc/$(PKG_NAME)
+BuildPackage=$(eval $(call package_steps,$(1)))
+define package_steps
+prepare:
+	$$(Build/Prepare)
+package-install:
+	$$(call Package/$(1)/install,$$(IPKG_DIR))
+endef
+print-%:
+	@echo '$($*)'
+EOF
+    : >"$include_stubs/cmake.mk"
+}
+
+recipe_make() {
+    make --no-print-directory -C "$recipe_dir" TOPDIR="$include_stubs" "$@"
+}
+
+make_toolchain
+make_include_stubs
+mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
+
+version=$(recipe_make print-PKG_VERSION)
+[ "$version" = "$(project_version)" ] ||
+    fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
+pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
+pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
+ipkg_dir=$(recipe_make print-IPKG_DIR)
+package_options=$(recipe_make print-CMAKE_OPTIONS)
+rm -rf "$pkg_build_dir"
+recipe_make prepare
+
+# rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CPPFLAGS, TARGET_LDFLAGS.
+cflags="$target_cflags -ffile-prefix-map=$pkg_build_dir=mesh-plugin-$version $hardening_cflags"
+cppflags="-I$staging/usr/include -I$staging/include"
+ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
+shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
+(
+    cd "$pkg_build_dir"
+    # shellcheck disable=SC2086 # the package's options are a list of words
+    CFLAGS="$cflags $cppflags" CXXFLAGS="$cflags $cppflags" LDFLAGS="$ldflags" run cmake \
+        --no-warn-unused-cli \
+        -DCMAKE_SYSTEM_NAME=Linux \
+        -DCMAKE_SYSTEM_VERSION=1 \
+        -DCMAKE_SYSTEM_PROCESSOR=mips \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG \
+        -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+        -DCMAKE_C_COMPILER_LAUNCHER= \
+        -DCMAKE_C_COMPILER="${cross}gcc" \
+        -DCMAKE_CXX_COMPILER_LAUNCHER= \
+        -DCMAKE_CXX_COMPILER="${cross}g++" \
+        -DCMAKE_ASM_COMPILER_LAUNCHER= \
+        -DCMAKE_ASM_COMPILER="${cross}gcc" \
+        -DCMAKE_EXE_LINKER_FLAGS:STRING="$ldflags" \
+        -DCMAKE_MODULE_LINKER_FLAGS:STRING="$shared_ldflags" \
+        -DCMAKE_SHARED_LINKER_FLAGS:STRING="$shared_ldflags" \
+        -DCMAKE_AR="${cross}gcc-ar" \
+        -DCMAKE_NM="${cross}gcc-nm" \
+        -DCMAKE_RANLIB="${cross}gcc-ranlib" \
+        -DCMAKE_FIND_ROOT_PATH="$staging/usr;$toolchain" \
+        -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
+        -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+        -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+        -DCMAKE_STRIP=: \
+        -DCMAKE_INSTALL_PREFIX=/usr \
+        -DDL_LIBRARY="$staging" \
+        -DCMAKE_PREFIX_PATH="$staging" \
+        -DCMAKE_SKIP_RPATH=TRUE \
+        -DCMAKE_EXPORT_PACKAGE_REGISTRY=FALSE \
+        -DCMAKE_EXPORT_NO_PACKAGE_REGISTRY=TRUE \
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=FALSE \
+        -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=TRUE \
+        -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=FALSE \
+        -DCMAKE_FIND_PACKAGE_NO_SYSTEM_PACKAGE_REGISTRY=TRUE \
+        -DBUILD_TESTING=OFF \
+        -DCMAKE_GENERATOR=Ninja \
+        $package_options \
+        "$pkg_build_dir"
+)
+run ninja -j "$jobs" -C "$pkg_build_dir"
+DESTDIR=$pkg_install_dir run ninja -j "$jobs" -C "$pkg_build_dir" install
+check_install "$pkg_install_dir"
+
+recipe_make package-install
+# rstrip.sh with the default CONFIG_STRIP_ARGS.
+find "$ipkg_dir" -type f -name '*.so*' -exec "${cross}strip" --strip-all {} +
+check_install "$ipkg_dir"
+shipped=$ipkg_dir$plugin_dir/$module_name
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+
+# The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
+rm -rf "$rootfs"
+mkdir -p "$rootfs/lib" "$rootfs/usr/lib"
+cp -L "$toolchain/lib/libc.so" "$rootfs/lib/"
+ln -s libc.so "$rootfs$loader"
+cp -L "$toolchain/lib/libstdc++.so.6" "$rootfs/usr/lib/"
+cp -a "$ipkg_dir/." "$rootfs/"
+add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
+load_on_userland "$rootfs" "$cpu"
+
+check_flash_size "$shipped"
+QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$pkg_build_dir" \
+    "$pkg_build_dir/src/pelnor-plugin/$module_name"

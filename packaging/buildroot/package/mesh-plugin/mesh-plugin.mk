@@ -1,0 +1,17 @@
+################################################################################
+#
+# mesh-plugin
+#
+################################################################################
+
+MESH_PLUGIN_VERSION = 0
+# The checkout that holds this external tree (BR2_EXTERNAL=CHECKOUT/packaging/buildroot).
+MESH_PLUGIN_SITE = $(BR2_EXTERNAL_MESH_PLUGIN_PATH)/../..
+MESH_PLUGIN_SITE_METHOD = local
+MESH_PLUGIN_LICENSE = PROPRIETARY
+MESH_PLUGIN_REDISTRIBUTE = NO
+# The module runs in the host's process: nothing links against it, but the
+# staging copy keeps its symbols for debugging.
+MESH_PLUGIN_INSTALL_STAGING = YES
+
+$(eval $(cmake-package))
