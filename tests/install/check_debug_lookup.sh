@@ -17,6 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 destdir=$work/root
 DESTDIR=$destdir "$cmake" --install "$build" --strip >/dev/null
+DESTDIR=$destdir "$cmake" --install "$build" --component debug >/dev/null
 module=$destdir$plugin_dir/libmesh_plugin.so.0
 
 # Whatever line the debugger finds must come from the separate file.
