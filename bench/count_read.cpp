@@ -36,14 +36,18 @@ constexpr size_t floor_text_capacity = 8;
 alignas(floor_alignment) char floor_storage[floor_alignment + floor_text_capacity];
 const char *floor_text;
 
-void read_through_table()
+// Neither reader gets a stack guard from the build's flags: with
+// -fstack-protector-strong the reader that hands out its local's address
+// would get one and the other not, and the difference would be counted as
+// the module's.
+[[gnu::no_stack_protector]] void read_through_table()
 {
     char *text = nullptr;
     ops.getValue(host, loop_prevention_state, &text);
     ops.freeString(host, text);
 }
 
-void read_floor()
+[[gnu::no_stack_protector]] void read_floor()
 {
     char *text = slab_dstrdup(floor_text, tag, __LINE__);
     slab_cbcontext_free(text, tag, __LINE__);

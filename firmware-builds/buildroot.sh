@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds the module as Buildroot builds the package of the external tree
+# packaging/buildroot for a MIPS32 release 2, glibc target, installs it into
+# staging and target, strips the target as Buildroot does, and loads it on
+# that glibc userland under qemu-mips; then counts what a cached read costs.
+#
+# The run follows package/pkg-cmake.mk: a toolchain file as Buildroot
+# generates it, with CMAKE_SYSTEM_NAME Buildroot and a platform file that
+# includes Linux's, the package infrastructure's configure line, an
+# in-source build with Unix Makefiles, cmake --install into staging and
+# target. The toolchain wrapper adds the target's ISA and the hardening
+# flags. Debian's compiler is not sysroot-style, so the toolchain file names
+# no CMAKE_SYSROOT.
+# Usage: buildroot.sh
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+
+work=$work_root/buildroot
+external=$packaging/buildroot
+cpu=24Kf
+isa=MIPS32r2 ases=None
+wrapper_options="-march=mips32r2 -mabi=32 -fstack-protector-strong -Wl,-z,now -Wl,-z,relro"
+target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -Os -g0 -D_FORTIFY_SOURCE=1"
+
+output=$work/output
+host_dir=$output/host
+staging=$host_dir/mips-buildroot-linux-gnu/sysroot
+target=$output/target
+cross=$host_dir/bin/mips-buildroot-linux-gnu-
+toolchain_file=$host_dir/share/buildroot/toolchainfile.cmake
+
+# The package's variables, as make reads its .mk in the external tree.
+package_variable() {
+    make --no-print-directory -f - "print-$1" <<EOF
+BR2_EXTERNAL_MESH_PLUGIN_PATH:=$external
+cmake-package:=
+include $external/package/mesh-plugin/mesh-plugin.mk
+print-%:
+	@echo '\$(\$*)'
+EOF
+}
+
+make_toolchain_file() {
+    mkdir -p "$(dirname "$toolchain_file")/Platform"
+    cat >"$(dirname "$toolchain_file")/Platform/Buildroot.cmake" <<'EOF'
+# Buildroot's target is a Linux system.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM ${CMAKE_SYSTEM_NAME})
+include(Platform/Linux)
+set_property(GLOBAL PROPERTY FIND_LIBRARY_USE_LIB32_PATHS FALSE)
+set_property(GLOBAL PROPERTY FIND_LIBRARY_USE_LIB64_PATHS FALSE)
+EOF
+    cat >"$toolchain_file" <<EOF
+# Generated as Buildroot's support/misc/toolchainfile.cmake.in is, for this
+# target; each setting holds unless the command line gives it.
+string(REPLACE "/share/buildroot" "" RELOCATED_HOST_DIR \${CMAKE_CURRENT_LIST_DIR})
+list(APPEND CMAKE_MODULE_PATH \${CMAKE_CURRENT_LIST_DIR})
+foreach(setting
+        "CMAKE_SYSTEM_NAME;Buildroot" "CMAKE_SYSTEM_VERSION;1" "CMAKE_SYSTEM_PROCESSOR;mips"
+        "CMAKE_INSTALL_SO_NO_EXE;0"
+        "CMAKE_PROGRAM_PATH;\${RELOCATED_HOST_DIR}/bin"
+        "CMAKE_FIND_ROOT_PATH;$staging"
+        "CMAKE_FIND_ROOT_PATH_MODE_PROGRAM;NEVER" "CMAKE_FIND_ROOT_PATH_MODE_PACKAGE;ONLY"
+        "CMAKE_FIND_ROOT_PATH_MODE_LIBRARY;ONLY" "CMAKE_FIND_ROOT_PATH_MODE_INCLUDE;ONLY"
+        "CMAKE_C_COMPILER;${cross}gcc" "CMAKE_CXX_COMPILER;${cross}g++")
+    list(GET setting 0 name)
+    list(GET setting 1 value)
+    if(NOT DEFINED \${name})
+        set(\${name} "\${value}")
+    endif()
+endforeach()
+foreach(setting
+        "CMAKE_C_FLAGS_DEBUG;" "CMAKE_C_FLAGS_RELEASE; -DNDEBUG"
+        "CMAKE_CXX_FLAGS_DEBUG;" "CMAKE_CXX_FLAGS_RELEASE; -DNDEBUG"
+        "CMAKE_C_FLAGS;$target_cflags" "CMAKE_CXX_FLAGS;$target_cflags"
+        "CMAKE_EXE_LINKER_FLAGS;" "CMAKE_SHARED_LINKER_FLAGS;" "CMAKE_MODULE_LINKER_FLAGS;")
+    list(GET setting 0 name)
+    list(GET setting 1 value)
+    if(NOT DEFINED \${name})
+        set(\${name} "\${value}" CACHE STRING "Buildroot's \${name}")
+    endif()
+endforeach()
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
+EOF
+}
+
+version=$(package_variable MESH_PLUGIN_VERSION)
+[ "$version" = "$(project_version)" ] ||
+    fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
+[ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
+build=$output/build/mesh-plugin-$version
+
+rm -rf "$output"
+make_cross_tools "$host_dir/bin" mips-buildroot-linux-gnu- "$wrapper_options"
+make_toolchain_file
+mkdir -p "$staging" "$target"
+copy_source "$build"
+
+# The package infrastructure's configure, build and installs.
+(
+    cd "$build"
+    rm -f CMakeCache.txt
+    # shellcheck disable=SC2086 # the package's options are a list of words
+    PATH=$host_dir/bin:$host_dir/sbin:$PATH run cmake "$build" \
+        -G "Unix Makefiles" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_COLOR_MAKEFILE=OFF \
+        -DBUILD_DOC=OFF \
+        -DBUILD_DOCS=OFF \
+        -DBUILD_EXAMPLE=OFF \
+        -DBUILD_EXAMPLES=OFF \
+        -DBUILD_TEST=OFF \
+        -DBUILD_TESTS=OFF \
+        -DBUILD_TESTING=OFF \
+        -DBUILD_SHARED_LIBS=ON \
+        $package_options
+)
+PATH=$host_dir/bin:$PATH run make -j"$jobs" -C "$build"
+DESTDIR=$staging run cmake --install "$build"
+DESTDIR=$target run cmake --install "$build"
+check_install "$staging"
+
+# target-finalize: every executable and shared object in the target is stripped.
+find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
+    xargs -0 "${cross}strip" --remove-section=.comment --remove-section=.note
+check_install "$target"
+shipped=$target$plugin_dir/$module_name
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+
+add_glibc_userland "$target"
+add_device_host "$target" "${cross}gcc" "$target_cflags"
+load_on_userland "$target" "$cpu"
+
+check_flash_size "$shipped"
+QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"
