@@ -12,6 +12,7 @@
 # flags. Debian's compiler is not sysroot-style, so the toolchain file names
 # no CMAKE_SYSROOT.
 # Usage: buildroot.sh
+# shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
@@ -99,7 +100,7 @@ copy_source "$build"
 
 # The package infrastructure's configure, build and installs.
 (
-    cd "$build"
+    cd "$build" || exit
     rm -f CMakeCache.txt
     # shellcheck disable=SC2086 # the package's options are a list of words
     PATH=$host_dir/bin:$host_dir/sbin:$PATH run cmake "$build" \
@@ -122,6 +123,7 @@ PATH=$host_dir/bin:$PATH run make -j"$jobs" -C "$build"
 DESTDIR=$staging run cmake --install "$build"
 DESTDIR=$target run cmake --install "$build"
 check_install "$staging"
+check_installed_unstripped "${cross}readelf" "$staging$plugin_dir/$module_name"
 
 # target-finalize: every executable and shared object in the target is stripped.
 find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |

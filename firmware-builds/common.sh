@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables are for the scripts that source this
 # Shared by the firmware build systems' tests (sourced): where they work,
 # the recipes they take their settings from, the userland that a shipped
 # module is loaded on, and the checks every shipped module passes.
@@ -97,7 +98,18 @@ check_install() {
     local dir=$1 files
     files=$(files_under "$dir")
     [ "$files" = "${plugin_dir#/}/$module_name" ] ||
-        fail "the install into $dir holds, instead of the module alone:" $files
+        fail "the install into $dir holds, instead of the module alone:" "$files"
+}
+
+has_symbol_table() {
+    "$1" -SW "$2" | grep -q ' \.symtab '
+}
+
+# A module as installed keeps its symbols: the system's package step strips
+# it, after splitting its debug info off (Yocto's QA rejects a module that
+# is installed stripped), and nothing strips behind OpenWrt's CMAKE_STRIP=:.
+check_installed_unstripped() {
+    has_symbol_table "$1" "$2" || fail "$2 is installed stripped"
 }
 
 # The checks of a module as the system ships it: READELF, MODULE, the ISA
@@ -114,7 +126,7 @@ check_shipped_module() {
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
     fi
-    if "$readelf" -SW "$module" | grep -q ' \.symtab '; then
+    if has_symbol_table "$readelf" "$module"; then
         fail "$module is not stripped"
     fi
 }

@@ -10,6 +10,7 @@
 # source with Debian's cross compiler, and a C++ run time holding just the
 # one-time guard, since Debian has no musl C++ run time.
 # Usage: openwrt.sh
+# shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
@@ -106,7 +107,7 @@ cppflags="-I$staging/usr/include -I$staging/include"
 ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
 (
-    cd "$pkg_build_dir"
+    cd "$pkg_build_dir" || exit
     # shellcheck disable=SC2086 # the package's options are a list of words
     CFLAGS="$cflags $cppflags" CXXFLAGS="$cflags $cppflags" LDFLAGS="$ldflags" run cmake \
         --no-warn-unused-cli \
@@ -151,6 +152,7 @@ shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
 run ninja -j "$jobs" -C "$pkg_build_dir"
 DESTDIR=$pkg_install_dir run ninja -j "$jobs" -C "$pkg_build_dir" install
 check_install "$pkg_install_dir"
+check_installed_unstripped "${cross}readelf" "$pkg_install_dir$plugin_dir/$module_name"
 
 recipe_make package-install
 # rstrip.sh with the default CONFIG_STRIP_ARGS.

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Builds the module as the Yocto Project builds the recipe of the layer
+# packaging/yocto/meta-mesh-plugin for a MIPS32 release 2, glibc machine,
+# packages it as package.bbclass does (debug info split off, stripped, a
+# debug link), applies the QA checks that would reject it, and loads it on
+# that glibc userland under qemu-mips; then counts what a cached read costs.
+#
+# The run follows cmake.bbclass: a toolchain.cmake as it generates one, the
+# environment bitbake exports, no build type, Ninja, the configure line with
+# the recipe's EXTRA_OECMAKE, cmake --build for the build and the DESTDIR
+# install. The source is the checkout itself (externalsrc). Debian's
+# compiler is not sysroot-style, so no --sysroot is passed.
+# Usage: yocto.sh
+# shellcheck source=firmware-builds/common.sh
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+
+work=$work_root/yocto
+recipe_dir=$packaging/yocto/meta-mesh-plugin/recipes-connectivity/mesh-plugin
+cpu=24Kf
+isa=MIPS32r2 ases=None
+host_cc_arch="-meb -mabi=32 -mhard-float -march=mips32r2"
+prefix=/usr libdir=/usr/lib
+
+# A recipe variable's value as the recipe assigns it ("NAME = "value"",
+# continued lines joined), with ${libdir} expanded; empty where unset.
+recipe_variable() {
+    awk -v name="$1" '
+        index($0, name " = \"") == 1 || index($0, name " += \"") == 1 { value = $0; taking = 1 }
+        taking && value != $0 { value = value "\n" $0 }
+        taking && /"[[:space:]]*$/ { taking = 0 }
+        END { sub(/^[^"]*"/, "", value); sub(/"[[:space:]]*$/, "", value); gsub(/\\\n/, " ", value); print value }
+    ' "$recipe" | sed "s|\${libdir}|$libdir|g"
+}
+
+recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
+version=${recipe##*_}
+version=${version%.bb}
+[ "$version" = "$(project_version)" ] ||
+    fail "the recipe's version $version is not the project's version $(project_version)"
+extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
+# shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
+files_pn=$(recipe_variable 'FILES:${PN}')
+[ "$files_pn" = "$plugin_dir/$module_name" ] || fail "the recipe packages \"$files_pn\", not the module"
+
+pn=mesh-plugin
+workdir=$work/tmp/work/mips32r2-poky-linux/$pn/$version
+S=$source_dir
+B=$workdir/$pn-$version
+D=$workdir/image
+PKGD=$workdir/package
+native_sysroot=$workdir/recipe-sysroot-native
+target_sysroot=$workdir/recipe-sysroot
+cross_bin=$native_sysroot/usr/bin/mips-poky-linux
+cross=$cross_bin/mips-poky-linux-
+rootfs=$workdir/rootfs
+debug_source_dir=/usr/src/debug/$pn/$version
+
+# bitbake.conf and security_flags.inc for this machine.
+cflags="-O2 -pipe -g -ffile-prefix-map=$S=$debug_source_dir -ffile-prefix-map=$B=$debug_source_dir -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Wformat-security -Werror=format-security"
+ldflags="-Wl,-O1 -Wl,--hash-style=sysv -Wl,--as-needed -Wl,-z,relro,-z,now"
+
+make_toolchain_file() {
+    cat >"$workdir/toolchain.cmake" <<EOF
+# As cmake.bbclass's do_generate_toolchain_file writes it for this machine.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR mips)
+set(CMAKE_C_COMPILER ${cross}gcc)
+set(CMAKE_CXX_COMPILER ${cross}g++)
+set(CMAKE_C_COMPILER_LAUNCHER "")
+set(CMAKE_CXX_COMPILER_LAUNCHER "")
+set(CMAKE_ASM_COMPILER ${cross}gcc)
+find_program(CMAKE_AR mips-poky-linux-gcc-ar DOC "Archiver" REQUIRED)
+
+set(CMAKE_C_FLAGS "$host_cc_arch $cflags" CACHE STRING "CFLAGS")
+set(CMAKE_CXX_FLAGS "$host_cc_arch $cflags" CACHE STRING "CXXFLAGS")
+set(CMAKE_ASM_FLAGS "$host_cc_arch $cflags" CACHE STRING "ASM FLAGS")
+set(CMAKE_C_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional CFLAGS for release")
+set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional CXXFLAGS for release")
+set(CMAKE_ASM_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional ASM FLAGS for release")
+set(CMAKE_C_LINK_FLAGS "$host_cc_arch $ldflags" CACHE STRING "LDFLAGS")
+set(CMAKE_CXX_LINK_FLAGS "$host_cc_arch $cflags $ldflags" CACHE STRING "LDFLAGS")
+
+set(CMAKE_FIND_ROOT_PATH $target_sysroot $native_sysroot)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_PROGRAM_PATH "/")
+
+set(CMAKE_INSTALL_RPATH "")
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+list(APPEND CMAKE_MODULE_PATH "$target_sysroot/usr/share/cmake/Modules/")
+set(CMAKE_LIBRARY_PATH $libdir /lib)
+list(APPEND CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
+list(APPEND CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
+EOF
+}
+
+rm -rf "$workdir"
+mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
+make_cross_tools "$cross_bin" mips-poky-linux- ""
+make_toolchain_file
+
+# What bitbake exports to the recipe's tasks.
+export PATH=$cross_bin:$native_sysroot/usr/bin:$PATH
+export CC="${cross}gcc $host_cc_arch" CXX="${cross}g++ $host_cc_arch"
+export CFLAGS=$cflags CXXFLAGS="$cflags" CPPFLAGS='' LDFLAGS=$ldflags
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# do_configure, do_compile, do_install.
+mkdir -p "$B"
+(
+    cd "$B" || exit
+    # shellcheck disable=SC2086 # the recipe's options are a list of words
+    run cmake -G Ninja -DCMAKE_MAKE_PROGRAM=ninja \
+        "$S" \
+        -DCMAKE_INSTALL_PREFIX:PATH=$prefix \
+        -DCMAKE_INSTALL_BINDIR:PATH=bin \
+        -DCMAKE_INSTALL_SBINDIR:PATH=sbin \
+        -DCMAKE_INSTALL_LIBEXECDIR:PATH=libexec \
+        -DCMAKE_INSTALL_SYSCONFDIR:PATH=/etc \
+        -DCMAKE_INSTALL_SHAREDSTATEDIR:PATH=com \
+        -DCMAKE_INSTALL_LOCALSTATEDIR:PATH=/var \
+        -DCMAKE_INSTALL_LIBDIR:PATH=lib \
+        -DCMAKE_INSTALL_INCLUDEDIR:PATH=include \
+        -DCMAKE_INSTALL_DATAROOTDIR:PATH=share \
+        -DPYTHON_EXECUTABLE:PATH="$(command -v python3)" \
+        -DPython_EXECUTABLE:PATH="$(command -v python3)" \
+        -DPython3_EXECUTABLE:PATH="$(command -v python3)" \
+        -DLIB_SUFFIX= \
+        -DCMAKE_INSTALL_SO_NO_EXE=0 \
+        -DCMAKE_TOOLCHAIN_FILE="$workdir/toolchain.cmake" \
+        -DCMAKE_NO_SYSTEM_FROM_IMPORTED=1 \
+        -DCMAKE_EXPORT_NO_PACKAGE_REGISTRY=ON \
+        -DFETCHCONTENT_FULLY_DISCONNECTED=ON \
+        $extra_oecmake \
+        -Wno-dev
+)
+VERBOSE=1 run cmake --build "$B" --target all --
+DESTDIR=$D VERBOSE=1 run cmake --build "$B" --target install --
+check_install "$D"
+check_installed_unstripped "${cross}readelf" "$D$plugin_dir/$module_name"
+
+# package.bbclass: PKGD from D, then each ELF file's debug info into .debug
+# beside it, the file stripped, and a debug link to its debug file.
+cp -a "$D" "$PKGD"
+shipped=$PKGD$plugin_dir/$module_name
+debug_file=$PKGD$plugin_dir/.debug/$module_name
+mkdir -p "$(dirname "$debug_file")"
+run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
+run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
+(cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+
+# QA buildpaths: no packaged file, the debug file included, holds the
+# source or the build directory.
+for file in "$shipped" "$debug_file"; do
+    for path in "$S" "$B" "$work"; do
+        if grep -qF "$path" "$file"; then
+            fail "$file holds the build path $path"
+        fi
+    done
+done
+
+rm -rf "$rootfs"
+add_glibc_userland "$rootfs"
+mkdir -p "$rootfs$plugin_dir"
+cp -a "$shipped" "$rootfs$plugin_dir/"
+add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
+load_on_userland "$rootfs" "$cpu"
+
+check_flash_size "$shipped"
+QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"
