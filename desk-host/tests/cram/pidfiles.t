@@ -21,7 +21,7 @@ A running process, asked for by name:
   info: [src/pelnor-plugin/mesh_plugin:*] set_loop_prevention_state(): Cached loop prevention state changed to 2 (glob)
   2 capture_topology_trace_is_running 1 (running)
 
-A PID whose process is gone:
+A PID no process has:
 
   $ deskhost -r dead get 2
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "1" (glob)
