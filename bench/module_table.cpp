@@ -16,8 +16,7 @@ bool load_module_table(UIMod_Ops *ops)
         fprintf(stderr, "cannot load module: %s\n", dlerror());
         return false;
     }
-    auto *register_fn =
-        reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(module, "MeshPlugin_Register"));
+    auto *register_fn = reinterpret_cast<MeshPlugin_Register_fn *>(dlsym(module, "MeshPlugin_Register"));
     if (register_fn == nullptr) {
         fprintf(stderr, "%s has no MeshPlugin_Register\n", MESH_PLUGIN_PATH);
         return false;

@@ -153,5 +153,5 @@ count_read_cost() {
     run cmake --build "$build_dir" --target count_read --parallel "$jobs"
     [ "$(sha256sum <"$module")" = "$before" ] ||
         fail "building the count changed the module; the count would not be of the module shipped"
-    "$source_dir/scripts/count-instructions.sh" "$build_dir"
+    "$source_dir/bench/count-instructions.sh" "$build_dir"
 }

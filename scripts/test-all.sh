@@ -4,10 +4,10 @@
 # release build with its benchmark smoke runs), for the MIPS target under
 # qemu-mips (the test build, the firmware build, which also runs the module
 # on musl and soft-float userlands, the unoptimised build, and the test and
-# firmware builds with clang), and runs the tool checks. The g++ and clang
-# builds also compile the module's source as each C++ standard. Last, the
-# module is built as OpenWrt, Buildroot and the Yocto Project build it, and
-# loaded on each system's userland (firmware-builds/).
+# firmware builds with clang), runs the tool checks and checks the sources'
+# format. The g++ and clang builds also compile the module's source as each
+# C++ standard. Last, the module is built as OpenWrt, Buildroot and the Yocto
+# Project build it, and loaded on each system's userland (firmware-builds/).
 #
 # One line per step with its result and time; each step's whole output goes
 # to build/test-all/STEP.log, and a failed step's last lines are shown. Every
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 steps=(default native native-clang native-release mips mips-release mips-debug
-       mips-clang mips-clang-release sanitizers valgrind fuzz
+       mips-clang mips-clang-release sanitizers valgrind fuzz format
        firmware-openwrt firmware-buildroot firmware-yocto)
 
 run_step() {
@@ -30,6 +30,7 @@ run_step() {
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
     fuzz) scripts/fuzz.sh ;;
+    format) scripts/check-format.sh ;;
     firmware-*) "firmware-builds/${1#firmware-}.sh" ;;
     *) cmake --workflow --preset "$1" --fresh ;;
     esac

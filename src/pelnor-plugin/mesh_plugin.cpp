@@ -215,7 +215,8 @@ int MeshPlugin::getName(void *, void *id, char **name)
 // Value id 1 comes from the cache, which a read refills only while it is
 // unknown; value id 2 asks the PID file anew every time. Inlined into its
 // entry: it is most of a read.
-inline __attribute__((always_inline)) MESH_STANDARD_MIPS int MeshPlugin::getValue(void *, void *id, char **text)
+inline __attribute__((always_inline)) MESH_STANDARD_MIPS int MeshPlugin::getValue(void *, void *id,
+                                                                                  char **text)
 {
     const char *value;
     switch (reinterpret_cast<uintptr_t>(id)) {

@@ -3,7 +3,8 @@
 # it declares the FP ABI that hard-float and soft-float loaders both accept,
 # holds no FPU instruction and is built for ISA, as readelf -A names it;
 # for MIPS32 (release 1) it also holds no instruction that release 2 added,
-# so that release-1 cores (4Kc class) run it.
+# so that release-1 cores (4Kc class) run it. Its segments load on kernels
+# of every page size.
 # Usage: check_mips_code.sh READELF OBJDUMP MODULE ISA
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 READELF OBJDUMP MODULE ISA" >&2; exit 2; }
@@ -55,8 +56,16 @@ mfhc1 mthc1'
     [ -z "$found" ] || fail "release-2 instructions:" $found
 fi
 
+# Pages are 4, 16 or 64 KiB, as the kernel is configured: each loadable
+# segment must be aligned for the largest.
+# The flags column may hold a space ("R E"): the alignment is the last one.
+small_alignments=$("$readelf" -lW "$module" | awk '$1 == "LOAD" { print $NF }' | while read -r alignment; do
+    [ $((alignment)) -ge 65536 ] || echo "$alignment"
+done)
+[ -z "$small_alignments" ] || fail "segments aligned below 64 KiB pages:" $small_alignments
+
 if [ "$failures" -ne 0 ]; then
     echo "$module: $failures check(s) failed"
     exit 1
 fi
-echo "$module: FP ABI Hard or soft float, no FPU instruction, $expected_isa code"
+echo "$module: FP ABI Hard or soft float, no FPU instruction, $expected_isa code, segments for 64 KiB pages"

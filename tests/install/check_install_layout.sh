@@ -4,12 +4,14 @@
 # alone unless the debug info is asked for by name, and no test, tool or
 # development symlink. The module installs as the build made it, stripped
 # only where the build made a stripped copy to ship.
-# Usage: check_install_layout.sh CMAKE BUILD_DIR READELF SHIPPED_MODULE PLUGIN_DIR DEBUG_DIR
-#   SHIPPED_MODULE is the built file that installs as the module; PLUGIN_DIR
-#   and DEBUG_DIR are the absolute install directories.
+# Usage: check_install_layout.sh CMAKE BUILD_DIR CONFIG READELF SHIPPED_MODULE PLUGIN_DIR DEBUG_DIR
+#   CONFIG is the configuration built (may be empty); SHIPPED_MODULE the
+#   built file that installs as the module; PLUGIN_DIR and DEBUG_DIR are the
+#   absolute install directories.
 set -euo pipefail
-[ $# -eq 6 ] || { echo "usage: $0 CMAKE BUILD_DIR READELF SHIPPED_MODULE PLUGIN_DIR DEBUG_DIR" >&2; exit 2; }
-cmake=$1 build=$2 readelf=$3 shipped_module=$4 plugin_dir=$5 debug_dir=$6
+usage="usage: $0 CMAKE BUILD_DIR CONFIG READELF SHIPPED_MODULE PLUGIN_DIR DEBUG_DIR"
+[ $# -eq 7 ] || { echo "$usage" >&2; exit 2; }
+cmake=$1 build=$2 config=$3 readelf=$4 shipped_module=$5 plugin_dir=$6 debug_dir=$7
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +26,8 @@ failures=0
 check() {
     local component=$1 destdir=$work/${1:-all}
     shift
-    DESTDIR=$destdir "$cmake" --install "$build" ${component:+--component "$component"} >/dev/null
+    DESTDIR=$destdir "$cmake" --install "$build" ${config:+--config "$config"} \
+        ${component:+--component "$component"} >/dev/null
     local installed expected
     installed=$(cd "$destdir" && find . \( -type f -o -type l \) | sed 's/^\.//' | sort)
     expected=$(printf '%s\n' "$@" | sort)
