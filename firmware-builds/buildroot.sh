@@ -90,20 +90,26 @@ version=$(package_variable MESH_PLUGIN_VERSION)
     fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
 [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
 package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
-build=$output/build/mesh-plugin-$version
+source=$output/build/mesh-plugin-$version
+if [ "$(package_variable MESH_PLUGIN_SUPPORTS_IN_SOURCE_BUILD)" = NO ]; then
+    build=$source/buildroot-build
+else
+    build=$source
+fi
 
 rm -rf "$output"
 make_cross_tools "$host_dir/bin" mips-buildroot-linux-gnu- "$wrapper_options"
 make_toolchain_file
 mkdir -p "$staging" "$target"
-copy_source "$build"
+copy_source "$source"
+mkdir -p "$build"
 
 # The package infrastructure's configure, build and installs.
 (
     cd "$build" || exit
     rm -f CMakeCache.txt
     # shellcheck disable=SC2086 # the package's options are a list of words
-    PATH=$host_dir/bin:$host_dir/sbin:$PATH run cmake "$build" \
+    PATH=$host_dir/bin:$host_dir/sbin:$PATH run cmake "$source" \
         -G "Unix Makefiles" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
         -DCMAKE_BUILD_TYPE=Release \

@@ -57,7 +57,7 @@ make_toolchain() {
 
 # Just enough of OpenWrt's rules.mk and package.mk for make to read the
 # package's Makefile and run its own Build/Prepare and install section;
-# cmake.mk's part is the configure, build and install below.
+# the rest of cmake.mk's part is the configure, build and install below.
 make_include_stubs() {
     mkdir -p "$include_stubs"
     cat >"$include_stubs/rules.mk" <<EOF
@@ -80,7 +80,9 @@ endef
 print-%:
 	@echo '$($*)'
 EOF
-    : >"$include_stubs/cmake.mk"
+    cat >"$include_stubs/cmake.mk" <<'EOF'
+CMAKE_BINARY_DIR=$(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
+EOF
 }
 
 recipe_make() {
@@ -97,6 +99,7 @@ version=$(recipe_make print-PKG_VERSION)
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
+cmake_binary_dir=$(recipe_make print-CMAKE_BINARY_DIR)
 package_options=$(recipe_make print-CMAKE_OPTIONS)
 rm -rf "$pkg_build_dir"
 recipe_make prepare
@@ -106,8 +109,9 @@ cflags="$target_cflags -ffile-prefix-map=$pkg_build_dir=mesh-plugin-$version $ha
 cppflags="-I$staging/usr/include -I$staging/include"
 ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
+mkdir -p "$cmake_binary_dir"
 (
-    cd "$pkg_build_dir" || exit
+    cd "$cmake_binary_dir" || exit
     # shellcheck disable=SC2086 # the package's options are a list of words
     CFLAGS="$cflags $cppflags" CXXFLAGS="$cflags $cppflags" LDFLAGS="$ldflags" run cmake \
         --no-warn-unused-cli \
@@ -149,8 +153,8 @@ shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
         $package_options \
         "$pkg_build_dir"
 )
-run ninja -j "$jobs" -C "$pkg_build_dir"
-DESTDIR=$pkg_install_dir run ninja -j "$jobs" -C "$pkg_build_dir" install
+run ninja -j "$jobs" -C "$cmake_binary_dir"
+DESTDIR=$pkg_install_dir run ninja -j "$jobs" -C "$cmake_binary_dir" install
 check_install "$pkg_install_dir"
 check_installed_unstripped "${cross}readelf" "$pkg_install_dir$plugin_dir/$module_name"
 
@@ -172,5 +176,5 @@ add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
 check_flash_size "$shipped"
-QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$pkg_build_dir" \
-    "$pkg_build_dir/src/pelnor-plugin/$module_name"
+QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
+    "$cmake_binary_dir/src/pelnor-plugin/$module_name"

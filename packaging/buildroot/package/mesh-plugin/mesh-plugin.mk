@@ -13,5 +13,7 @@ MESH_PLUGIN_REDISTRIBUTE = NO
 # The module runs in the host's process: nothing links against it, but the
 # staging copy keeps its symbols for debugging.
 MESH_PLUGIN_INSTALL_STAGING = YES
+# CMake builds beside the source, in buildroot-build, not into it.
+MESH_PLUGIN_SUPPORTS_IN_SOURCE_BUILD = NO
 
 $(eval $(cmake-package))
