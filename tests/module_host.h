@@ -39,18 +39,33 @@ void PrintTo(const Message &message, std::ostream *out);
 Message info(std::string function, std::string body);
 Message error(std::string function, std::string body);
 
+// Host calls as the tests expect them, a log line without its
+// "[file:line] " tag (the contract checks that).
+using standin::HostCall;
+namespace standin {
+void PrintTo(const HostCall &call, std::ostream *out);
+}
+HostCall ipc_lookup();
+HostCall dispatch(const std::string &command);
+HostCall getline_call();
+HostCall close_call();
+HostCall logged(const Message &message);
+HostCall copy(const std::string &text);
+HostCall release();
+HostCall pidfile_read_call();
+
 // Helpers are public so that tables of cases can drive the fixture.
 class ModuleTest : public testing::Test {
 public:
     void SetUp() override;
     void TearDown() override;
 
-    // Log lines since the mark, split at their prefix. TearDown holds every
-    // line and command to the contract.
-    std::vector<Message> messages() const;
+    // The host calls since the mark, in order. TearDown holds every one to
+    // the contract.
+    std::vector<HostCall> calls() const;
     // Command texts sent since the mark.
     std::vector<std::string> sent() const;
-    // From here on, messages() and sent() report only what comes next.
+    // From here on, calls() and sent() report only what comes next.
     void mark();
 
     // getValue or getName that must succeed; the string goes back through
@@ -68,10 +83,10 @@ public:
     UIMod_Ops ops_{};
     LoadedModule module_{ops_};
     standin::contract::Checker contract_;
-    size_t logs_mark_ = 0;
+    size_t calls_mark_ = 0;
     size_t commands_mark_ = 0;
     // The host's context: never read, so an address that faults if it were.
-    void *const host_ = reinterpret_cast<void *>(uintptr_t{7});
+    void *const host_ = standin::unreadable();
 };
 
 void *id_pointer(uintptr_t id);
