@@ -6,6 +6,10 @@
 // failing copies. After every step the record of the stand-in is held
 // against what the module must have done; a difference aborts.
 //
+// Whatever the module must not read, it is handed as an address that faults
+// when read: the host context of every entry, the text of a write of
+// another id than 1, the handle and text of a failure.
+//
 // The module object lives as long as the process, so each input first
 // brings its cache to unknown through the failure callback and predicts
 // from there on: every input means the same, whatever ran before it.
@@ -131,7 +135,7 @@ private:
 };
 
 Run::Run(FuzzedDataProvider &input)
-    : in_(input), host_(reinterpret_cast<void *>(input.ConsumeIntegral<uintptr_t>()))
+    : in_(input), host_(standin::unreadable(input.ConsumeIntegral<uintptr_t>()))
 {
     standin::reset();
     ops.init(host_);
@@ -345,7 +349,9 @@ void Run::set_value()
     const int calls = standin::service_calls();
 
     if (id != 1) {
-        require(ops.setValue(host_, reinterpret_cast<void *>(id), argument) == -1,
+        // Its text is not read: one that faults when read.
+        require(ops.setValue(host_, reinterpret_cast<void *>(id),
+                             static_cast<char *>(standin::unreadable())) == -1,
                 "a write of another id fails");
         require(standin::service_calls() == calls, "a write of another id calls no host service");
         return;

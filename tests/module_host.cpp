@@ -33,12 +33,6 @@ LoadedModule::~LoadedModule()
         dlclose(handle_);
 }
 
-void standin::contract::PrintTo(const Message &message, std::ostream *out)
-{
-    *out << (message.level == standin::Level::info ? "info " : "error ") << message.function
-         << "(): " << message.body;
-}
-
 Message info(std::string function, std::string body)
 {
     return {standin::Level::info, std::move(function), std::move(body)};

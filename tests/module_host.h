@@ -32,9 +32,6 @@ private:
 };
 
 using standin::contract::Message;
-namespace standin::contract {
-void PrintTo(const Message &message, std::ostream *out);
-}
 
 Message info(std::string function, std::string body);
 Message error(std::string function, std::string body);
