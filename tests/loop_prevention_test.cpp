@@ -114,6 +114,11 @@ void PrintTo(Cache cache, std::ostream *out)
     *out << state_name(cache);
 }
 
+// Names a case of a table of states × rows: the state, then the row's label.
+const auto state_and_label = [](const auto &info) {
+    return state_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param).label;
+};
+
 // --- reply lines ------------------------------------------------------------
 
 struct ReplyLine {
@@ -167,10 +172,7 @@ TEST_P(ReplyFromState, MovesTheCacheAndLogsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(EveryState, ReplyFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(reply_lines)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 // --- other events --------------------------------------------------------------
 
@@ -289,10 +291,7 @@ TEST_P(EventFromState, MovesTheCacheAndLogsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(EveryState, EventFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(events)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 // --- operations that keep the cache -------------------------------------------
 
@@ -380,10 +379,7 @@ TEST_P(KeptFromState, MakesItsHostCallsAndLeavesTheCache)
 
 INSTANTIATE_TEST_SUITE_P(EveryState, KeptFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(keeping_operations())),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 // --- reads --------------------------------------------------------------------
 
@@ -515,10 +511,7 @@ TEST_P(WriteFromState, SendsTheSetCommandOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(EveryState, WriteFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(writes)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 TEST_F(LoopPrevention, TheCacheFollowsTheReplyToAWrite)
 {
