@@ -26,8 +26,6 @@ TEST_F(Catalogue, UnknownIdsFailAndTouchNothing)
     for (uintptr_t id : ids_matching_only_in_low_32_bits())
         ids.push_back(id);
     char untouched_text[] = "untouched";
-    // Not read for another id than 1: a read faults.
-    char *const unreadable_text = static_cast<char *>(standin::unreadable());
     for (uintptr_t id : ids) {
         SCOPED_TRACE(id);
         char *out = untouched_text;
@@ -35,7 +33,7 @@ TEST_F(Catalogue, UnknownIdsFailAndTouchNothing)
         EXPECT_EQ(out, untouched_text);
         EXPECT_EQ(ops_.getValue(host_, id_pointer(id), &out), -1);
         EXPECT_EQ(out, untouched_text);
-        EXPECT_EQ(ops_.setValue(host_, id_pointer(id), unreadable_text), -1);
+        EXPECT_EQ(ops_.setValue(host_, id_pointer(id), unreadable_text()), -1);
     }
     EXPECT_EQ(standin::service_calls(), 0);
 }

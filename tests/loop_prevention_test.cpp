@@ -301,12 +301,6 @@ struct Keeping {
     std::vector<HostCall> calls;
 };
 
-// Text arguments that must not be read point at a page that faults.
-char *unreadable_text()
-{
-    return static_cast<char *>(standin::unreadable());
-}
-
 std::vector<Keeping> keeping_operations()
 {
     std::vector<Keeping> operations = {

@@ -94,6 +94,11 @@ void *id_pointer(uintptr_t id)
     return reinterpret_cast<void *>(id);
 }
 
+char *unreadable_text()
+{
+    return static_cast<char *>(standin::unreadable());
+}
+
 std::vector<uintptr_t> ids_matching_only_in_low_32_bits()
 {
     if (sizeof(uintptr_t) <= 4)

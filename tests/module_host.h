@@ -88,6 +88,9 @@ public:
 
 void *id_pointer(uintptr_t id);
 
+// A text the module must not read: one that faults when read.
+char *unreadable_text();
+
 // Ids whose low 32 bits are 1 and 2, on a host whose ids are wider than
 // that (none on a 32-bit host): an id is compared as a whole.
 std::vector<uintptr_t> ids_matching_only_in_low_32_bits();
