@@ -305,9 +305,13 @@ void Run::get_value()
         const bool queries = !expected_.cache_known();
         if (queries)
             expected_.command(query_command, ipc_present_);
+        const int calls = standin::service_calls();
         int result = ops.getValue(host_, reinterpret_cast<void *>(id), &text);
         if (queries)
             result = after_dispatch(result);
+        else
+            require(standin::service_calls() == calls + 1,
+                    "a read of a known cache asks the host for nothing but the copy");
         if (result == 0)
             require(std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0 ||
                         std::strcmp(text, "2") == 0,
