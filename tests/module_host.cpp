@@ -45,7 +45,8 @@ Message error(std::string function, std::string body)
 
 void standin::PrintTo(const HostCall &call, std::ostream *out)
 {
-    *out << call.function << "(" << testing::PrintToString(call.argument) << ")";
+    *out << call.function << "(" << (call.argument.empty() ? "" : testing::PrintToString(call.argument))
+         << ")";
 }
 
 HostCall ipc_lookup()
