@@ -25,9 +25,10 @@ target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 
 
 output=$work/output
 host_dir=$output/host
-staging=$host_dir/mips-buildroot-linux-gnu/sysroot
+target_name=mips-buildroot-linux-gnu
+staging=$host_dir/$target_name/sysroot
 target=$output/target
-cross=$host_dir/bin/mips-buildroot-linux-gnu-
+cross=$host_dir/bin/$target_name-
 toolchain_file=$host_dir/share/buildroot/toolchainfile.cmake
 
 # The package's variables, as make reads its .mk in the external tree.
@@ -98,7 +99,7 @@ else
 fi
 
 rm -rf "$output"
-make_cross_tools "$host_dir/bin" mips-buildroot-linux-gnu- "$wrapper_options"
+make_cross_tools "$cross" "$wrapper_options"
 make_toolchain_file
 mkdir -p "$staging" "$target"
 copy_source "$source"

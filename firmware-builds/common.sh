@@ -44,19 +44,20 @@ copy_source() {
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$destination" -xf -
 }
 
-# Executable stand-ins for a system's cross tools, named with its prefix:
-# the compilers run Debian's with the given options first, as a system's
-# compiler wrapper does; the binary tools are Debian's.
+# Executable stand-ins for a system's cross tools, named CROSS (their
+# folder and prefix) and the tool: the compilers run Debian's with the given
+# options first, as a system's compiler wrapper does; the binary tools are
+# Debian's.
 make_cross_tools() {
-    local bin=$1 prefix=$2 compiler_options=$3 tool
-    mkdir -p "$bin"
+    local cross=$1 compiler_options=$2 tool
+    mkdir -p "$(dirname "$cross")"
     for tool in gcc g++; do
         printf '#!/bin/sh\nexec %s%s %s "$@"\n' "$debian_cross" "$tool" "$compiler_options" \
-            >"$bin/$prefix$tool"
-        chmod +x "$bin/$prefix$tool"
+            >"$cross$tool"
+        chmod +x "$cross$tool"
     done
     for tool in ar gcc-ar nm gcc-nm ranlib gcc-ranlib strip objcopy objdump readelf ld; do
-        ln -sf "$(command -v "$debian_cross$tool")" "$bin/$prefix$tool"
+        ln -sf "$(command -v "$debian_cross$tool")" "$cross$tool"
     done
 }
 

@@ -48,8 +48,7 @@ make_toolchain() {
     make_libc
     sed "s|-dynamic-linker [^ ]*|-dynamic-linker $loader|" "$toolchain/lib/musl-gcc.specs" \
         >"$toolchain/lib/openwrt.specs"
-    make_cross_tools "$toolchain/bin" mips-openwrt-linux-musl- \
-        "-specs=$toolchain/lib/openwrt.specs -msoft-float"
+    make_cross_tools "$cross" "-specs=$toolchain/lib/openwrt.specs -msoft-float"
     run "${cross}gcc" -shared -fPIC -Os -Wl,-soname,libstdc++.so.6 \
         -o "$toolchain/lib/libstdc++.so.6" "$source_dir/device-tests/cxa_guard.c"
     ln -sf libstdc++.so.6 "$toolchain/lib/libstdc++.so"

@@ -51,8 +51,9 @@ D=$workdir/image
 PKGD=$workdir/package
 native_sysroot=$workdir/recipe-sysroot-native
 target_sysroot=$workdir/recipe-sysroot
-cross_bin=$native_sysroot/usr/bin/mips-poky-linux
-cross=$cross_bin/mips-poky-linux-
+target_name=mips-poky-linux
+cross_bin=$native_sysroot/usr/bin/$target_name
+cross=$cross_bin/$target_name-
 rootfs=$workdir/rootfs
 debug_source_dir=/usr/src/debug/$pn/$version
 
@@ -70,7 +71,7 @@ set(CMAKE_CXX_COMPILER ${cross}g++)
 set(CMAKE_C_COMPILER_LAUNCHER "")
 set(CMAKE_CXX_COMPILER_LAUNCHER "")
 set(CMAKE_ASM_COMPILER ${cross}gcc)
-find_program(CMAKE_AR mips-poky-linux-gcc-ar DOC "Archiver" REQUIRED)
+find_program(CMAKE_AR $target_name-gcc-ar DOC "Archiver" REQUIRED)
 
 set(CMAKE_C_FLAGS "$host_cc_arch $cflags" CACHE STRING "CFLAGS")
 set(CMAKE_CXX_FLAGS "$host_cc_arch $cflags" CACHE STRING "CXXFLAGS")
@@ -99,7 +100,7 @@ EOF
 
 rm -rf "$workdir"
 mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
-make_cross_tools "$cross_bin" mips-poky-linux- ""
+make_cross_tools "$cross" ""
 make_toolchain_file
 
 # What bitbake exports to the recipe's tasks.
