@@ -6,10 +6,12 @@
 #include <string>
 
 #include "elf_check.h"
-#include "host_services.h"
+#include "ipc.h"
 #include "module.h"
+#include "module_log.h"
 #include "options.h"
 #include "output.h"
+#include "report.h"
 #include "serve.h"
 #include "session.h"
 

@@ -23,8 +23,9 @@
 
 #include "host/csock.h"
 #include "host/zaripc.h"
-#include "host_services.h"
+#include "ipc.h"
 #include "line_socket.h"
+#include "report.h"
 
 struct zaripc {
     int unused;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "module_loader.h"
 
 namespace desk {

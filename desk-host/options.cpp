@@ -10,6 +10,7 @@
 
 #include "elf_check.h"
 #include "line_input.h"
+#include "pidfile_reader.h"
 
 namespace desk {
 

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "output.h"
+#include "report.h"
 #include "values.h"
 
 namespace desk {

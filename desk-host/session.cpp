@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "line_input.h"
+#include "report.h"
 #include "request.h"
 #include "serve.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "host/pidfile.h"
-#include "host_services.h"
+#include "pidfile_reader.h"
+#include "report.h"
 
 namespace {
 
