@@ -15,26 +15,52 @@
 #include "serve.h"
 #include "session.h"
 
+namespace desk {
+
 namespace {
 
-int serve_inspect(const desk::Options &options)
+// A file for the machine deskhost runs on is loaded too, as a request would
+// load it, so that the verdict also holds what MeshPlugin_Register does.
+void load_here(Inspection &inspection)
+{
+    if (!inspection.loadable_here)
+        return;
+    Module module;
+    if (std::optional<std::string> failure = module.load(inspection.file)) {
+        inspection.entries = "not filled: deskhost cannot load it";
+        inspection.refusals.push_back(*failure);
+        return;
+    }
+    std::string missing = module.missing_entries();
+    if (missing.empty()) {
+        inspection.entries = "every entry the host calls is filled";
+        return;
+    }
+    inspection.entries = "MeshPlugin_Register left " + missing + " empty";
+    inspection.refusals.push_back(inspection.entries);
+}
+
+int serve_inspect(const Options &options)
 {
     const std::string &file = options.request.arguments.empty() ? options.module : options.request.arguments[0];
-    desk::RequestOutput out(options.format, desk::request_name(options.request.kind));
+    RequestOutput out(options.format, request_name(options.request.kind));
     std::string error;
-    std::optional<desk::Inspection> inspection = desk::inspect_file(file, error);
+    std::optional<Inspection> inspection = inspect_file(file, error);
     if (!inspection) {
-        desk::report("%s", error.c_str());
+        report("%s", error.c_str());
         out.note("error", error);
         out.finish(false);
         return 1;
     }
+    load_here(*inspection);
     out.inspection(*inspection);
     out.finish(inspection->refusals.empty());
     return inspection->refusals.empty() ? 0 : 1;
 }
 
 }  // namespace
+
+}  // namespace desk
 
 // Exit codes: 0 done, 1 the request failed, 2 bad usage.
 int main(int argc, char **argv)
@@ -45,7 +71,7 @@ int main(int argc, char **argv)
     desk::set_quiet(options.quiet);
     desk::set_verbose(options.verbose);
     if (options.request.kind == desk::Request::inspect)
-        return serve_inspect(options);
+        return desk::serve_inspect(options);
 
     desk::Module module;
     if (std::optional<std::string> failure = module.load(options.module)) {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "elf_check.h"
 #include "line_input.h"
 #include "pidfile_reader.h"
 
@@ -36,8 +35,8 @@ void print_usage(const std::string &module)
         "  table                the entry table the module filled, field by field\n"
         "  session              requests from standard input, one a line, on one module;\n"
         "                       also: mode MODES, wait [MS], quit\n"
-        "  inspect [FILE]       the module's ELF without loading it, and whether the\n"
-        "                       device's control manager could load it%s\n"
+        "  inspect [FILE]       the module's ELF as the loader reads it, and whether the\n"
+        "                       device's control manager could load it\n"
         "options (before or after the request; -- ends them):\n"
         "  -m, --module FILE    the module to load (default: %s)\n"
         "  -d, --daemon MODES   how commands fare, one mode for each command in turn,\n"
@@ -58,7 +57,6 @@ void print_usage(const std::string &module)
         "  -v, --verbose        trace every command and PID-file lookup, time-stamped\n"
         "  -q, --quiet          no module log lines\n"
         "sessions on a terminal: %s\n",
-        inspect_available ? "" : "\n                       (not in this build: no ELF library for the target)",
         module.c_str(),
         line_editing_available ? "a prompt and line editing" : "a prompt, no line editing in this build");
 }

@@ -55,16 +55,6 @@ std::string verdict(const Inspection &inspection)
     return std::string(device_host) + " cannot load it: " + why;
 }
 
-std::string joined(const std::vector<std::string> &words)
-{
-    if (words.empty())
-        return "(none)";
-    std::string line;
-    for (const std::string &word : words)
-        line += (line.empty() ? "" : " ") + word;
-    return line;
-}
-
 }  // namespace
 
 RequestOutput::RequestOutput(Format format, std::string_view request)
@@ -109,7 +99,7 @@ void RequestOutput::field(const Module::Field &field)
 void RequestOutput::inspection(const Inspection &inspection)
 {
     if (format_ == Format::text) {
-        const std::pair<const char *, std::string> lines[] = {
+        std::vector<std::pair<const char *, std::string>> lines = {
             {"file", inspection.file},
             {"class", inspection.elf_class},
             {"byte order", inspection.byte_order},
@@ -118,12 +108,16 @@ void RequestOutput::inspection(const Inspection &inspection)
             {"fp abi", inspection.fp_abi},
             {"isa", inspection.isa},
             {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
-            {"needed", joined(inspection.needed)},
+            {"needed", summary(inspection.needed)},
             {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
-            {"exports", joined(inspection.exports)},
-            {"imports", joined(inspection.imports)},
-            {"verdict", verdict(inspection)},
+            {"exports", summary(inspection.exports)},
+            {"imports", summary(inspection.imports)},
+            {"sections", inspection.sections},
+            {"entries", inspection.entries},
         };
+        for (const std::string &warning : inspection.warnings)
+            lines.emplace_back("warning", warning);
+        lines.emplace_back("verdict", verdict(inspection));
         for (const auto &[key, value] : lines) {
             if (!value.empty())
                 std::printf("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
@@ -145,6 +139,9 @@ void RequestOutput::inspection(const Inspection &inspection)
     object["build_id"] = inspection.build_id;
     object["exports"] = inspection.exports;
     object["imports"] = inspection.imports;
+    object["sections"] = inspection.sections;
+    object["entries"] = inspection.entries;
+    object["warnings"] = inspection.warnings;
     object["loadable"] = inspection.refusals.empty();
     object["refusals"] = inspection.refusals;
     object["verdict"] = verdict(inspection);
