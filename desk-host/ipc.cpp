@@ -204,8 +204,10 @@ void desk::run_for(int ms)
 
 void desk::stop_ipc()
 {
-    while (!waiting.empty())
+    while (!waiting.empty()) {
+        desk::report("ipc: %s still waits for an answer as deskhost exits", quoted(waiting.front().text).c_str());
         dispose(waiting.begin());
+    }
     meshd.reset();
 }
 

@@ -38,7 +38,7 @@ void set_caller(std::string caller);
 void run_until_idle();
 // The same, but returns after `ms` milliseconds even if commands still wait.
 void run_for(int ms);
-// Drops the commands still waiting, unreported, and stops the daemon.
+// Drops the commands still waiting, reporting each, and stops the daemon.
 void stop_ipc();
 // How a command ended, in full as the report and trace give it, and in brief.
 struct CommandEnd {

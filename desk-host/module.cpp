@@ -1,6 +1,7 @@
 #include "module.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cinttypes>
@@ -89,6 +90,10 @@ std::array<uintptr_t, field_count> words_of(const UIMod_Ops &ops)
 
 std::optional<std::string> Module::load(const std::string &path)
 {
+    // A FIFO or a device would hold dlopen up, or worse.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return "cannot load module: " + path + " is not a regular file";
     ops_.unassigned = unassigned_marker;
     std::string error;
     if (module_loader::load(path, ops_, error) == nullptr)

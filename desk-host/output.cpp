@@ -1,8 +1,12 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
+
+#include "report.h"
 
 namespace desk {
 
@@ -60,7 +64,8 @@ std::string verdict(const Inspection &inspection)
 RequestOutput::RequestOutput(Format format, std::string_view request)
     : format_(format), request_(request), json_(std::make_unique<Json>())
 {
-    json_->object["request"] = request_;
+    if (!request_.empty())
+        json_->object["request"] = request_;
 }
 
 RequestOutput::~RequestOutput() = default;
@@ -150,6 +155,31 @@ void RequestOutput::inspection(const Inspection &inspection)
 void RequestOutput::note(const char *key, std::string_view text)
 {
     json_->object[key] = text;
+}
+
+bool flush_output()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return true;
+    if (errno != 0)
+        report("cannot write standard output: %s", std::strerror(errno));
+    else
+        report("cannot write standard output");
+    return false;
+}
+
+void RequestOutput::note(const char *key, int number)
+{
+    json_->object[key] = number;
+}
+
+void RequestOutput::failure(Format format, std::string_view request, const std::string &error)
+{
+    report("%s", error.c_str());
+    RequestOutput out(format, request);
+    out.note("error", error);
+    out.finish(false);
 }
 
 void RequestOutput::finish(bool ok)

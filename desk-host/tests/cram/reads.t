@@ -87,6 +87,9 @@ says so:
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "enabled" (glob)
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received unknown loop prevention state "enabled" (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): meshd answered "enabled"
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
 A daemon that never answers: the read does not wait for it, and deskhost
 tells when -t's time has run out:
@@ -94,6 +97,9 @@ tells when -t's time has run out:
   $ deskhost -d silent -t 200 get 1
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: no answer from meshd within 200 ms
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" got no answer
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
 A daemon that closes the connection without an answer; the read still
 exits 0, since reading an unknown value is no failure:
@@ -101,6 +107,9 @@ exits 0, since reading an unknown value is no failure:
   $ deskhost -d fail get 1
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
 -v traces each command, time-stamped in seconds since the start: here the
 module's first query (at init) fails, and the read sends another:
@@ -110,6 +119,9 @@ module's first query (at init) fails, and the read sends another:
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  [3]
 
 The time stamp's form:
 
@@ -124,6 +136,8 @@ No daemon: neither query is accepted:
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" was not sent
+  [3]
 
 No IPC handle (-n): the module has nothing to send its queries with, and
 its cache never changes:
@@ -134,6 +148,8 @@ its cache never changes:
   deskhost: ipc: no handle for the command of getValue 1
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_execute_command(): Pelnor IPC endpoint is not set (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): no IPC handle, so nothing was sent
+  [3]
 
   $ deskhost -v -n get 1
   deskhost: [?.???] ipc: no handle for the command of init (glob)
@@ -141,3 +157,5 @@ its cache never changes:
   deskhost: [?.???] ipc: no handle for the command of getValue 1 (glob)
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_execute_command(): Pelnor IPC endpoint is not set (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): no IPC handle, so nothing was sent (glob)
+  [3]
