@@ -45,6 +45,8 @@ struct CommandEnd {
     std::string full;   // "\"ldap ldap show_loop_prevention_enabled\" failed: meshd closed ..."
     std::string brief;  // "\"ldap ldap show_loop_prevention_enabled\" failed"
 };
+// How many commands wait for an answer.
+size_t commands_waiting();
 // Every command that has ended, in the order they ended.
 const std::vector<CommandEnd> &command_ends();
 

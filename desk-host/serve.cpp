@@ -89,7 +89,7 @@ std::string why_not_taken(const std::string &name, const std::string &asked, int
             return name + " takes " + writable_texts(*known) + ", not '" + printable(asked) + "'";
     }
     return name + " is " + shown(now) + ", not " + printable(asked) + ": " +
-           (last_end ? last_end->brief : "nothing was sent");
+           (last_end ? last_end->brief : commands_waiting() > 0 ? "its command still waits for an answer" : "nothing was sent");
 }
 
 int set(Module &module, uint32_t id, const std::string &asked, RequestOutput &out)
