@@ -35,7 +35,7 @@ constexpr std::string_view start_file_references[] = {
 constexpr std::string_view device_libraries[] = {"libstdc++.so.6", "libc.so.6"};
 constexpr char register_name[] = "MeshPlugin_Register";
 constexpr unsigned fp_abi_any = 0;
-constexpr size_t summary_length = 8;
+constexpr size_t summary_length = 4;
 
 template <class List>
 bool listed(const List &list, std::string_view name)
@@ -154,7 +154,7 @@ public:
         limit = std::min<uint64_t>(limit, size_);
         if (offset >= limit)
             return std::nullopt;
-        const void *end = std::memchr(data_ + offset, '\0', limit - offset);
+        const void *end = std::memchr(data_ + offset, '\0', static_cast<size_t>(limit - offset));
         if (end == nullptr)
             return std::nullopt;
         return std::string(reinterpret_cast<const char *>(data_ + offset));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,7 @@ std::string default_module()
 
 void print_usage(const std::string &module)
 {
-    std::printf(
+    int written = std::printf(
         "usage: deskhost [options] REQUEST\n"
         "requests:\n"
         "  walk                 every value: id, name, text and its meaning\n"
@@ -62,6 +63,8 @@ void print_usage(const std::string &module)
         "sessions on a terminal: %s\n",
         module.c_str(),
         line_editing_available ? "a prompt and line editing" : "a prompt, no line editing in this build");
+    if (written < 0)
+        output_failed(errno);
 }
 
 // The option getopt_long just took, as it was written. A short one may share

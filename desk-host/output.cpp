@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,20 @@ struct RequestOutput::Json {
 };
 
 namespace {
+
+int first_write_error = 0;
+
+// Every line deskhost writes on standard output goes through here, so that
+// the first write error is kept with its errno.
+__attribute__((format(printf, 1, 2))) void print(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vprintf(format, arguments);
+    va_end(arguments);
+    if (written < 0)
+        output_failed(errno);
+}
 
 std::string text_line(const ValueReading &reading)
 {
@@ -73,7 +88,7 @@ RequestOutput::~RequestOutput() = default;
 void RequestOutput::reading(const ValueReading &reading)
 {
     if (format_ == Format::text) {
-        std::printf("%s\n", text_line(reading).c_str());
+        print("%s\n", text_line(reading).c_str());
         return;
     }
     if (request_ == "walk")
@@ -85,7 +100,7 @@ void RequestOutput::reading(const ValueReading &reading)
 void RequestOutput::set_result(std::string_view asked, int result)
 {
     if (format_ == Format::text) {
-        std::printf("setValue: %d\n", result);
+        print("setValue: %d\n", result);
         return;
     }
     json_->object["asked"] = asked;
@@ -95,7 +110,7 @@ void RequestOutput::set_result(std::string_view asked, int result)
 void RequestOutput::field(const Module::Field &field)
 {
     if (format_ == Format::text) {
-        std::printf("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
+        print("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
         return;
     }
     json_->object["fields"].push_back({{"index", field.index}, {"field", field.name}, {"content", field.content}});
@@ -125,7 +140,7 @@ void RequestOutput::inspection(const Inspection &inspection)
         lines.emplace_back("verdict", verdict(inspection));
         for (const auto &[key, value] : lines) {
             if (!value.empty())
-                std::printf("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
+                print("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
         }
         return;
     }
@@ -157,13 +172,20 @@ void RequestOutput::note(const char *key, std::string_view text)
     json_->object[key] = text;
 }
 
+void output_failed(int error)
+{
+    if (first_write_error == 0)
+        first_write_error = error;
+}
+
 bool flush_output()
 {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+    if (std::fflush(stdout) != 0)
+        output_failed(errno);
+    if (first_write_error == 0 && std::ferror(stdout) == 0)
         return true;
-    if (errno != 0)
-        report("cannot write standard output: %s", std::strerror(errno));
+    if (first_write_error != 0)
+        report("cannot write standard output: %s", std::strerror(first_write_error));
     else
         report("cannot write standard output");
     return false;
@@ -188,7 +210,7 @@ void RequestOutput::finish(bool ok)
         return;
     json_->object["ok"] = ok;
     // A module's text need not be UTF-8; what is not comes out as U+FFFD.
-    std::printf("%s\n", json_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    print("%s\n", json_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
 }  // namespace desk

@@ -17,6 +17,8 @@ namespace desk {
 // Flushes standard output. False, with a report, when some of what deskhost
 // wrote there could not be written.
 bool flush_output();
+// Keeps `error`, an errno, unless a write to standard output failed before.
+void output_failed(int error);
 
 // A read of one value, and the meaning of its text where deskhost knows it.
 struct ValueReading {

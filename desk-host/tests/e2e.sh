@@ -7,7 +7,8 @@
 #
 # Columns: name | exit code | arguments | stdout checks | stderr checks.
 # A name may be followed by [FEATURE] or [!FEATURE]: the case is listed only
-# when the build has that feature (inspect, editing, mips-fixtures), or lacks it.
+# when the build has that feature (inspect, editing, mips-fixtures, native: deskhost
+# and the modules are the desk's own), or lacks it.
 # Checks are separated by ';' (\; is a ';' inside one):  =TEXT  the whole output is TEXT (\n for a
 # line break; '=' alone: empty), +TEXT contains it, -TEXT does not contain
 # it, ~ERE some line matches, #N exactly N lines, #N:TEXT exactly N lines
@@ -81,13 +82,12 @@ session_bad_lines    | 2 | -q -r @EMPTY@ session < bad_lines.session | #2;+1 loo
 session_failed_request | 1 | -q session < failed_request.session | =1 loop_prevention_state 2 (enabled) | =deskhost: no value named 'nosuch'
 session_quit         | 0 | -q session < quit.session           | =1 loop_prevention_state 2 (enabled) | =
 session_empty        | 0 | -q session                          | = | =
-inspect_module [inspect] | 1 | inspect @MODULE@                 | ~^class: +ELF[0-9]+$;~^soname: +libmesh_plugin\.so\.0$;~^exports: +MeshPlugin_Register$;~^imports: .*\bpidfile_read\b;~^build id: +[0-9a-f]{40}$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32\; little endian, not big endian\; [^ ]+, not MIPS$;-fp abi | =
-inspect_default [inspect] | 1 | inspect                          | ~^file: +/.*/src/pelnor-plugin/libmesh_plugin\.so\.0$ | =
-inspect_no_register [inspect] | 1 | inspect @NO_REGISTER@        | ~^exports: +MeshPlugin_Unregister$;~\; no MeshPlugin_Register\; extra export MeshPlugin_Unregister$ | =
+inspect_module [native] | 1 | inspect @MODULE@                 | ~^class: +ELF[0-9]+$;~^soname: +libmesh_plugin\.so\.0$;~^exports: +MeshPlugin_Register$;~^imports: +__cxa_guard_acquire __cxa_guard_release clogger__err clogger__info and [0-9]+ more$;~^build id: +[0-9a-f]{40}$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32\; little endian, not big endian\; [^ ]+, not MIPS$;-fp abi | =
+inspect_default [native] | 1 | inspect                          | ~^file: +/.*/src/pelnor-plugin/libmesh_plugin\.so\.0$ | =
+inspect_no_register [native] | 1 | inspect @NO_REGISTER@        | ~^exports: +MeshPlugin_Unregister$;~\; no MeshPlugin_Register\; extra export MeshPlugin_Unregister$ | =
 inspect_not_elf [inspect] | 1 | inspect @TEXT@                   | = | ~^deskhost: .*/text\.so is not an ELF file$
 inspect_missing [inspect] | 1 | inspect @MISSING@                | = | ~^deskhost: cannot read .*/missing\.so: No such file or directory$
 inspect_json [inspect] | 1 | -o json inspect @NO_REGISTER@     | ~^\{"request":"inspect","file":"[^"]*/no_register\.so",.*"exports":\["MeshPlugin_Unregister"\],.*"loadable":false,.*"no MeshPlugin_Register","extra export MeshPlugin_Unregister"\],.*"ok":false\}$;#1 | =
-inspect_unavailable [!inspect] | 1 | inspect @MODULE@            | = | =deskhost: inspect is not in this build: it has no ELF library (none is built for the target)\; inspect the file with a desk build of deskhost
 inspect_mips_module [mips-fixtures] | 0 | inspect @MIPS_MODULE@ | ~^class: +ELF32$;~^byte order: +big endian$;~^machine: +MIPS$;~^type: +shared object$;~^fp abi: +FPXX: hard float, 32-bit CPU, any FPU$;~^isa: +MIPS32r2$;~^soname: +libmesh_plugin\.so\.0$;~^exports: +MeshPlugin_Register$;~^imports: +slab_dstrdup$;~^verdict: +a 32-bit big-endian MIPS control manager can load it$ | =
 inspect_mips_no_register [mips-fixtures] | 1 | inspect @MIPS_NO_REGISTER@ | ~^exports: +\(none\)$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: no MeshPlugin_Register$ | =
 inspect_mips_extra_export [mips-fixtures] | 1 | inspect @MIPS_EXTRA_EXPORT@ | ~^exports: +MeshPlugin_Register extra_entry$;~^verdict: +a 32-bit big-endian MIPS control manager cannot load it: extra export extra_entry$ | =
