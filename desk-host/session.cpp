@@ -53,6 +53,9 @@ int run_session(Module &module, Format format)
     int status = 0;
     std::string line;
     for (int number = 1; input.next(line); ++number) {
+        // A file written with CR LF line ends reads as one written with LF.
+        if (line.ends_with('\r'))
+            line.pop_back();
         std::vector<std::string> words = words_of(line);
         if (words.empty() || words[0].starts_with('#'))
             continue;

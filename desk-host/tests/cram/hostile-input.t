@@ -39,10 +39,11 @@ output is a write error:
   1 loop_prevention_state 1 (disabled)
 
 A session line holding a NUL or another control byte is not served; the
-message shows the line escaped. Texts quoted in messages are cut to 60
-bytes:
+message shows the line escaped. A CR before the line end is no control
+byte but a line end written as CR LF. Texts quoted in messages are cut to
+60 bytes:
 
-  $ printf 'set 1 2\0x\nget \033[2Jred\nget 1\n' | deskhost -q session
+  $ printf 'set 1 2\0x\nget \033[2Jred\nget 1\r\n' | deskhost -q session
   deskhost: line 1: a control byte in 'set 1 2\x00x'; the line is not served
   deskhost: line 2: a control byte in 'get \x1b[2Jred'; the line is not served
   1 loop_prevention_state 2 (enabled)
