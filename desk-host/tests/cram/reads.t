@@ -81,7 +81,9 @@ which means disabled:
   1 loop_prevention_state 1 (disabled)
 
 An answer the module cannot read leaves the value unknown, and the module
-says so:
+says so. A read that does not give the value exits 3, with a line naming
+how the last command fared; the query the read sent itself is still
+waiting when deskhost exits, and that is reported too:
 
   $ deskhost -d garbage get 1
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "enabled" (glob)
@@ -101,8 +103,7 @@ tells when -t's time has run out:
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
   [3]
 
-A daemon that closes the connection without an answer; the read still
-exits 0, since reading an unknown value is no failure:
+A daemon that closes the connection without an answer:
 
   $ deskhost -d fail get 1
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer
