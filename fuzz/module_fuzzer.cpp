@@ -6,6 +6,10 @@
 // failing copies. After every step the record of the stand-in is held
 // against what the module must have done; a difference aborts.
 //
+// Whatever the module must not read, it is handed as an address that faults
+// when read: the host context of every entry, the text of a write of
+// another id than 1, the handle and text of a failure.
+//
 // The module object lives as long as the process, so each input first
 // brings its cache to unknown through the failure callback and predicts
 // from there on: every input means the same, whatever ran before it.
@@ -131,7 +135,7 @@ private:
 };
 
 Run::Run(FuzzedDataProvider &input)
-    : in_(input), host_(reinterpret_cast<void *>(input.ConsumeIntegral<uintptr_t>()))
+    : in_(input), host_(standin::unreadable(input.ConsumeIntegral<uintptr_t>()))
 {
     standin::reset();
     ops.init(host_);
@@ -301,9 +305,13 @@ void Run::get_value()
         const bool queries = !expected_.cache_known();
         if (queries)
             expected_.command(query_command, ipc_present_);
+        const int calls = standin::service_calls();
         int result = ops.getValue(host_, reinterpret_cast<void *>(id), &text);
         if (queries)
             result = after_dispatch(result);
+        else
+            require(standin::service_calls() == calls + 1,
+                    "a read of a known cache asks the host for nothing but the copy");
         if (result == 0)
             require(std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0 ||
                         std::strcmp(text, "2") == 0,
@@ -345,7 +353,9 @@ void Run::set_value()
     const int calls = standin::service_calls();
 
     if (id != 1) {
-        require(ops.setValue(host_, reinterpret_cast<void *>(id), argument) == -1,
+        // Its text is not read: one that faults when read.
+        require(ops.setValue(host_, reinterpret_cast<void *>(id),
+                             static_cast<char *>(standin::unreadable())) == -1,
                 "a write of another id fails");
         require(standin::service_calls() == calls, "a write of another id calls no host service");
         return;

@@ -1,8 +1,10 @@
 #include "contract.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace standin::contract {
 
@@ -11,14 +13,19 @@ namespace {
 constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
 constexpr char endpoint[] = "meshd";
 
+#define LOG_PREFIX "[%s:%d] %s(): "
+constexpr char log_prefix[] = LOG_PREFIX;
 const char *const formats[] = {
-    "[%s:%d] %s(): Cached loop prevention state changed to %s",
-    "[%s:%d] %s(): Pelnor IPC endpoint is not set",
-    "[%s:%d] %s(): LoopPreventionState::UNKNOWN is not allowed",
-    "[%s:%d] %s(): Received line \"%s\"",
-    "[%s:%d] %s(): Received unknown loop prevention state \"%s\"",
+    LOG_PREFIX "Cached loop prevention state changed to %s",
+    LOG_PREFIX "Pelnor IPC endpoint is not set",
+    LOG_PREFIX "LoopPreventionState::UNKNOWN is not allowed",
+    LOG_PREFIX "Received line \"%s\"",
+    LOG_PREFIX "Received unknown loop prevention state \"%s\"",
 };
+#undef LOG_PREFIX
 const char *const commands[] = {query_command, set_disabled_command, set_enabled_command};
+const char *const value_names[] = {"loop_prevention_state", "capture_topology_trace_is_running"};
+const char *const value_texts[] = {"0", "1", "2"};
 
 template <size_t N>
 bool is_one_of(const std::string &text, const char *const (&texts)[N])
@@ -58,32 +65,78 @@ size_t call_opening(const std::string &text, const std::vector<std::string> &cal
     return std::string::npos;
 }
 
-// Whether source line `line` (1-based) belongs to a call of one of
-// `callees`: the line that opens the call, or a later one that the call's
-// parentheses reach. The module's source tells whether a tag names the
-// statement it claims, also when a call spans several lines.
-bool within_call(int line, const std::vector<std::string> &callees)
+// A call in the module's source: the line it opens on (0-based) and its
+// argument list, parentheses included.
+struct SourceCall {
+    size_t first;
+    std::string arguments;
+};
+
+// The call of one of `callees` that source line `line` (1-based) belongs to:
+// the line that opens it, or a later one that its parentheses reach, since
+// a call may span several lines. None if the line is in no such call.
+std::optional<SourceCall> call_at(int line, const std::vector<std::string> &callees)
 {
     const auto &lines = source_lines();
     if (line < 1 || static_cast<size_t>(line) > lines.size())
-        return false;
+        return std::nullopt;
     const size_t tagged = static_cast<size_t>(line) - 1;
     for (size_t first = tagged + 1; first-- > 0;) {
         const size_t opening = call_opening(lines[first], callees);
         if (opening == std::string::npos)
             continue;
+        std::string arguments;
         int depth = 0;
-        for (size_t n = first; n < tagged; ++n) {
+        for (size_t n = first; n < lines.size(); ++n) {
             for (size_t i = n == first ? opening : 0; i < lines[n].size(); ++i) {
+                arguments += lines[n][i];
                 if (lines[n][i] == '(')
                     ++depth;
                 else if (lines[n][i] == ')' && --depth == 0)
-                    return false;  // the call closed before the tagged line
+                    return n < tagged ? std::nullopt : std::optional<SourceCall>({first, arguments});
             }
+            arguments += '\n';
         }
-        return true;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool is_identifier_character(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// Whether the function whose body holds source line `line` (0-based) is
+// `function`: the nearest definition above it, a line of code that opens at
+// the margin with a parenthesis in it, names it.
+bool defined_in(size_t line, const std::string &function)
+{
+    const auto &lines = source_lines();
+    for (size_t n = line + 1; n-- > 0;) {
+        const std::string &text = lines[n];
+        if (text.empty() || std::string(" \t{}/#").find(text[0]) != std::string::npos ||
+            text.find('(') == std::string::npos)
+            continue;
+        for (size_t at = text.find(function + "("); at != std::string::npos;
+             at = text.find(function + "(", at + 1))
+            if (at == 0 || !is_identifier_character(text[at - 1]))
+                return true;
+        return false;
     }
     return false;
+}
+
+// A text as a string literal of the source spells it.
+std::string literal(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 // The records from `seen` on; `seen` moves past them.
@@ -103,11 +156,18 @@ void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
         breaches.push_back(where + "context is not 0");
     if (entry.file != source_path)
         breaches.push_back(where + "tagged with file " + entry.file);
-    if (!within_call(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"}))
-        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
-                           ", not a logging statement");
     if (!is_one_of(entry.format, formats))
         breaches.push_back(where + "format is not one of the module's: " + entry.format);
+    else if (const auto statement = call_at(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"}); !statement)
+        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
+                           ", not a logging statement");
+    else if (statement->arguments.find(literal(entry.format.substr(sizeof log_prefix - 1))) ==
+             std::string::npos)
+        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
+                           ", the statement of another message");
+    else if (!defined_in(statement->first, entry.function))
+        breaches.push_back(where + "tagged with function " + entry.function +
+                           ", not the one its statement is in");
     if (entry.text.rfind(prefix_of(entry), 0) != 0)
         breaches.push_back(where + "does not open with its tags");
 }
@@ -130,11 +190,35 @@ void check_command(const Command &command, const void *module_object,
         breaches.push_back(where + "context is not the one module object");
 }
 
-void check_tag(const SlabCall &call, const std::string &function, std::vector<std::string> &breaches)
+// The operation whose result a host copy of `text` is: the names are
+// getName's, the value texts getValue's; null for a text neither hands out.
+const char *operation_copying(const std::string &text)
 {
-    if (call.file != source_path || !within_call(call.line, {function}))
-        breaches.push_back(function + " tagged " + call.file + ":" + std::to_string(call.line) +
-                           ", not a call of it in the module's source");
+    if (is_one_of(text, value_names))
+        return "getName";
+    if (is_one_of(text, value_texts))
+        return "getValue";
+    return nullptr;
+}
+
+// A copy or release must be tagged with the line of the one call of
+// `callee` in `operation`.
+void check_tag(const SlabCall &call, const char *callee, const char *operation,
+               std::vector<std::string> &breaches)
+{
+    const auto tagged = call_at(call.line, {callee});
+    if (call.file != source_path || !tagged || !defined_in(tagged->first, operation))
+        breaches.push_back(std::string(callee) + " tagged " + call.file + ":" +
+                           std::to_string(call.line) + ", not its call in " + operation);
+}
+
+void check_copy(const SlabCall &copy, std::vector<std::string> &breaches)
+{
+    const char *operation = operation_copying(copy.text);
+    if (operation == nullptr)
+        breaches.push_back("slab_dstrdup of \"" + copy.text + "\", which no operation hands out");
+    else
+        check_tag(copy, "slab_dstrdup", operation, breaches);
 }
 
 }  // namespace
@@ -174,9 +258,9 @@ std::vector<std::string> Checker::breaches()
         check_command(command, module_object_, found);
     }
     for (const auto &copy : since(copies(), copies_))
-        check_tag(copy, "slab_dstrdup", found);
+        check_copy(copy, found);
     for (const auto &release : since(releases(), releases_))
-        check_tag(release, "slab_cbcontext_free", found);
+        check_tag(release, "slab_cbcontext_free", "freeString", found);
     return found;
 }
 

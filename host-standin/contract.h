@@ -50,13 +50,17 @@ extern const EmptyHook empty_hooks[3];
 // fuzzer can call it after every step.
 class Checker {
 public:
-    // One text for each breach: a stand-in fault; a log line whose tags,
-    // format or prefix are not the module's; a command that is not one of
-    // the three texts to "meshd" with zeros, both callbacks and the one
-    // module object; a host string copied or released under a tag that is
-    // not a slab_dstrdup or slab_cbcontext_free call of the module's source.
-    // Empty when the module kept to all of it. Strings still held are the
-    // caller's to count (standin::live_strings()).
+    // One text for each breach: a stand-in fault; a log line whose format
+    // or prefix is not the module's, or whose tags name another line than
+    // the logging statement of its own message, or another function than
+    // the one that statement is in; a command that is not one of the three
+    // texts to "meshd" with zeros, both callbacks and the one module object;
+    // a host copy tagged with another line than the slab_dstrdup call of the
+    // operation that hands its text out (getName for the names, getValue for
+    // the value texts); a release tagged with another line than freeString's
+    // slab_cbcontext_free. The module's source tells the lines. Empty when
+    // the module kept to all of it. Strings still held are the caller's to
+    // count (standin::live_strings()).
     std::vector<std::string> breaches();
 
 private:

@@ -31,7 +31,7 @@ standin::Delivery deliver(const standin::Command &command, csock &sock, void *co
 
 extern "C" zaripc *message_if_get_zaripc(void)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__);
     return serviced->ipc_present ? &the_handle : nullptr;
 }
 
@@ -45,7 +45,7 @@ extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *co
     std::function<void(const standin::Command &)> hook;
     int result;
     {
-        standin::detail::Serviced serviced;
+        standin::detail::Serviced serviced(__func__, command);
         serviced->commands.push_back(recorded);
         hook = serviced->dispatch_hook;
         result = serviced->dispatch_result;
@@ -57,7 +57,7 @@ extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *co
 
 extern "C" int csock_getline(csock *sock, char **line)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__);
     if (sock->delivery.closed)
         serviced->faults.push_back("csock_getline on a closed socket");
     if (*line != nullptr)
@@ -70,7 +70,7 @@ extern "C" int csock_getline(csock *sock, char **line)
 
 extern "C" int csock_close(csock *sock, int flags)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__);
     if (sock->delivery.closed)
         serviced->faults.push_back("csock_close on a closed socket");
     sock->delivery.closed = true;
@@ -133,5 +133,6 @@ void standin::deliver_failure(const Command &command)
 
 void standin::deliver_failure(const Command &command, void *context)
 {
-    command.failed(&the_handle, "command failed", context);
+    command.failed(static_cast<zaripc *>(unreadable()), static_cast<const char *>(unreadable()),
+                   context);
 }

@@ -22,12 +22,15 @@ __attribute__((format(printf, 1, 0))) std::string format_message(const char *for
     return text;
 }
 
-__attribute__((format(printf, 6, 0))) void record(standin::Level level, int context, const char *file, const char *function, int line,
-            const char *format, va_list args)
+// `logger` is the host function called, `function` the caller's tag.
+__attribute__((format(printf, 7, 0))) void record(const char *logger, standin::Level level,
+                                                  int context, const char *file,
+                                                  const char *function, int line,
+                                                  const char *format, va_list args)
 {
-    standin::detail::Serviced serviced;
-    serviced->logs.push_back({level, context, file, function, line, format,
-                              format_message(format, args)});
+    std::string text = format_message(format, args);
+    standin::detail::Serviced serviced(logger, text);
+    serviced->logs.push_back({level, context, file, function, line, format, std::move(text)});
 }
 
 }  // namespace
@@ -37,7 +40,7 @@ extern "C" int clogger__info(int context, const char *file, const char *function
 {
     va_list args;
     va_start(args, format);
-    record(standin::Level::info, context, file, function, line, format, args);
+    record(__func__, standin::Level::info, context, file, function, line, format, args);
     va_end(args);
     return 0;
 }
@@ -47,7 +50,7 @@ extern "C" int clogger__err(int context, const char *file, const char *function,
 {
     va_list args;
     va_start(args, format);
-    record(standin::Level::error, context, file, function, line, format, args);
+    record(__func__, standin::Level::error, context, file, function, line, format, args);
     va_end(args);
     return 0;
 }

@@ -4,7 +4,7 @@
 
 extern "C" int pidfile_read(const char *path)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__, path);
     serviced->pidfile_paths.emplace_back(path);
     return serviced->pidfile_result;
 }

@@ -33,9 +33,15 @@ std::vector<std::string> faults()
     return detail::snapshot(&detail::State::faults);
 }
 
+std::vector<HostCall> calls()
+{
+    return detail::snapshot(&detail::State::calls);
+}
+
 int service_calls()
 {
-    return detail::snapshot(&detail::State::service_calls);
+    detail::Locked locked;
+    return static_cast<int>(locked->calls.size());
 }
 
 }  // namespace standin

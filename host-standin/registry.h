@@ -14,7 +14,7 @@ namespace standin::detail {
 // Defaults are the script reset() returns to.
 struct State {
     std::vector<std::string> faults;
-    int service_calls = 0;
+    std::vector<HostCall> calls;
 
     std::vector<LogEntry> logs;
 
@@ -48,10 +48,13 @@ private:
     std::lock_guard<std::recursive_mutex> lock_;
 };
 
-// Holds the lock for the body of a host function and counts the call.
+// Holds the lock for the body of a host function and records the call.
 class Serviced : public Locked {
 public:
-    Serviced() { ++state().service_calls; }
+    explicit Serviced(const char *function, std::string argument = {})
+    {
+        state().calls.push_back({function, std::move(argument)});
+    }
 };
 
 // A copy of one recorded member, taken under the lock.

@@ -8,7 +8,7 @@
 
 extern "C" char *slab_dstrdup(const char *text, const char *file, int line)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__, text);
     char *copy = nullptr;
     if (serviced->copies_to_fail > 0)
         --serviced->copies_to_fail;
@@ -22,7 +22,7 @@ extern "C" char *slab_dstrdup(const char *text, const char *file, int line)
 
 extern "C" int slab_cbcontext_free(void *pointer, const char *file, int line)
 {
-    standin::detail::Serviced serviced;
+    standin::detail::Serviced serviced(__func__);
     serviced->releases.push_back({pointer, {}, file, line});
     if (pointer != nullptr) {
         if (serviced->live.erase(pointer) == 1)

@@ -4,6 +4,7 @@
 #ifndef HOST_STANDIN_STANDIN_H
 #define HOST_STANDIN_STANDIN_H
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +23,24 @@ void reset();
 // not null before csock_getline. Empty when the module behaved.
 std::vector<std::string> faults();
 
-// How many host functions the module has called since reset().
+// One call of a host function, with the argument that tells it from other
+// calls of the same function: the command text, the PID file path, the text
+// copied, the message fully formatted; empty for the others.
+struct HostCall {
+    std::string function;
+    std::string argument;
+    bool operator==(const HostCall &) const = default;
+};
+
+// Every host function the module has called since reset(), in order.
+std::vector<HostCall> calls();
+// How many there were: calls().size() without the copy.
 int service_calls();
+
+// An address in a page mapped with no access, `offset` bytes in (folded into
+// the page): an argument the module must never read is passed as one, so a
+// read faults instead of passing unseen. The page is never unmapped.
+void *unreadable(uintptr_t offset = 0);
 
 // --- logging -------------------------------------------------------------
 
@@ -78,7 +95,8 @@ Delivery deliver_line(const Command &command, const std::string &line, void *con
 // and sets no line. A result of 1 then stands for a faulty host that claims a
 // line it did not give; deliver_line is the sound one.
 Delivery deliver_getline_result(const Command &command, int result);
-// Call the failure callback with the host's handle and a failure text.
+// Call the failure callback with a handle and a failure text that it must not
+// read: both are unreadable().
 void deliver_failure(const Command &command);
 void deliver_failure(const Command &command, void *context);
 

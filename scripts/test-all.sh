@@ -4,8 +4,9 @@
 # release build with its benchmark smoke runs), for the MIPS target under
 # qemu-mips (the test build, the firmware build, which also runs the module
 # on musl and soft-float userlands, the unoptimised build, and the test and
-# firmware builds with clang), and runs the tool checks. The g++ and clang
-# builds also compile the module's source as each C++ standard.
+# firmware builds with clang), runs the tool checks and checks the sources'
+# format. The g++ and clang builds also compile the module's source as each
+# C++ standard.
 #
 # One line per step with its result and time; each step's whole output goes
 # to build/test-all/STEP.log, and a failed step's last lines are shown. Every
@@ -17,7 +18,7 @@ cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 steps=(default native native-clang native-release mips mips-release mips-debug
-       mips-clang mips-clang-release sanitizers valgrind fuzz)
+       mips-clang mips-clang-release sanitizers valgrind fuzz format)
 
 run_step() {
     case $1 in
@@ -27,6 +28,7 @@ run_step() {
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
     fuzz) scripts/fuzz.sh ;;
+    format) scripts/check-format.sh ;;
     *) cmake --workflow --preset "$1" --fresh ;;
     esac
 }

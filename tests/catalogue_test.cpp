@@ -13,8 +13,8 @@ TEST_F(Catalogue, NamesTheTwoValues)
 {
     EXPECT_EQ(name(1), "loop_prevention_state");
     EXPECT_EQ(name(2), "capture_topology_trace_is_running");
-    EXPECT_TRUE(messages().empty());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(calls(), (std::vector<HostCall>{copy("loop_prevention_state"), release(),
+                                              copy("capture_topology_trace_is_running"), release()}));
 }
 
 // Ids outside the catalogue, 257 among them: its lowest byte is 1.
@@ -33,20 +33,9 @@ TEST_F(Catalogue, UnknownIdsFailAndTouchNothing)
         EXPECT_EQ(out, untouched_text);
         EXPECT_EQ(ops_.getValue(host_, id_pointer(id), &out), -1);
         EXPECT_EQ(out, untouched_text);
-        EXPECT_EQ(ops_.setValue(host_, id_pointer(id), const_cast<char *>("2")), -1);
-        EXPECT_EQ(ops_.setValue(host_, id_pointer(id), nullptr), -1);
+        EXPECT_EQ(ops_.setValue(host_, id_pointer(id), unreadable_text()), -1);
     }
     EXPECT_EQ(standin::service_calls(), 0);
-}
-
-TEST_F(Catalogue, TheCaptureValueIsReadOnly)
-{
-    const char *texts[] = {"0", "1", "2", "", nullptr};
-    for (const char *text : texts)
-        EXPECT_EQ(ops_.setValue(host_, id_pointer(2), const_cast<char *>(text)), -1);
-    EXPECT_EQ(standin::service_calls(), 0) << "nothing sent, logged or read";
-    EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent().size(), 1u) << "the cache is still unknown";
 }
 
 struct PidCase {
@@ -60,13 +49,14 @@ const PidCase pid_cases[] = {
 
 TEST_F(Catalogue, TheCaptureValueFollowsThePidFileOnEveryRead)
 {
+    std::vector<HostCall> expected;
     for (const auto &c : pid_cases) {
         standin::set_pidfile_result(c.pidfile_result);
         EXPECT_EQ(value(2), c.text) << "pidfile_read " << c.pidfile_result;
+        expected.insert(expected.end(), {pidfile_read_call(), copy(c.text), release()});
     }
+    EXPECT_EQ(calls(), expected);
     EXPECT_EQ(standin::pidfile_paths(), std::vector<std::string>(std::size(pid_cases), pid_file));
-    EXPECT_TRUE(sent().empty());
-    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(Catalogue, EveryRequestHandsOutItsOwnString)
@@ -91,14 +81,15 @@ struct CopyCase {
     const char *label;
     int (*UIMod_Ops::*field)(void *, void *, char **);
     uintptr_t id;
-    size_t commands_sent;
+    std::vector<HostCall> calls;  // of the request whose copy fails
 };
 
 const CopyCase copy_cases[] = {
-    {"getName(1)", &UIMod_Ops::getName, 1, 0},
-    {"getName(2)", &UIMod_Ops::getName, 2, 0},
-    {"getValue(1)", &UIMod_Ops::getValue, 1, 1},
-    {"getValue(2)", &UIMod_Ops::getValue, 2, 0},
+    {"getName(1)", &UIMod_Ops::getName, 1, {copy("loop_prevention_state")}},
+    {"getName(2)", &UIMod_Ops::getName, 2, {copy("capture_topology_trace_is_running")}},
+    {"getValue(1)", &UIMod_Ops::getValue, 1,
+     {ipc_lookup(), dispatch(standin::contract::query_command), copy("0")}},
+    {"getValue(2)", &UIMod_Ops::getValue, 2, {pidfile_read_call(), copy("0")}},
 };
 
 TEST_F(Catalogue, AFailedCopyStoresNullAndFails)
@@ -111,8 +102,7 @@ TEST_F(Catalogue, AFailedCopyStoresNullAndFails)
         char *out = placeholder;
         EXPECT_EQ((ops_.*c.field)(host_, id_pointer(c.id), &out), -1);
         EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(sent().size(), c.commands_sent) << "a query sent stays sent";
-        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(calls(), c.calls) << "a query sent stays sent";
         // The next copy succeeds again.
         char *again = nullptr;
         EXPECT_EQ((ops_.*c.field)(host_, id_pointer(c.id), &again), 0);

@@ -64,11 +64,11 @@ struct WordProbe {
 const WordProbe word_probes[] = {
     {1, "init", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
-         EXPECT_EQ(t.sent(), std::vector<std::string>{query_command});
+         EXPECT_EQ(t.calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query_command)}));
      }},
     {2, "exit", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
-         EXPECT_TRUE(t.sent().empty());
+         EXPECT_TRUE(t.calls().empty());
      }},
     {3, "getFirstId", [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t id = 0;
@@ -83,10 +83,12 @@ const WordProbe word_probes[] = {
      }},
     {5, "getValue", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "0");
-         EXPECT_EQ(standin::pidfile_paths().size(), 1u);
+         EXPECT_EQ(t.calls(), (std::vector<HostCall>{pidfile_read_call(), copy("0"), release()}));
      }},
     {6, "getName", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "capture_topology_trace_is_running");
+         EXPECT_EQ(t.calls(),
+                   (std::vector<HostCall>{copy("capture_topology_trace_is_running"), release()}));
      }},
     {7, "checkId", [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t valid = 0;
@@ -95,12 +97,12 @@ const WordProbe word_probes[] = {
      }},
     {8, "setValue", [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<int(void *, void *, char *)>(i)(t.host_, id_pointer(1), const_cast<char *>("2")), 0);
-         EXPECT_EQ(t.sent(), std::vector<std::string>{set_enabled_command});
+         EXPECT_EQ(t.calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(set_enabled_command)}));
      }},
     {13, "freeString", [](ModuleTest &t, const RawTable &w, size_t i) {
          standin::set_release_result(77);
          EXPECT_EQ(w.at<int(void *, char *)>(i)(t.host_, nullptr), 77);
-         EXPECT_EQ(standin::releases().size(), 1u);
+         EXPECT_EQ(t.calls(), std::vector<HostCall>{release()});
      }},
 };
 
@@ -168,20 +170,6 @@ TEST_F(EntryTable, ASecondTableIsFilledAlike)
     EXPECT_EQ(std::memcmp(&first, &ops_, offsetof(UIMod_Ops, unassigned)), 0);
 }
 
-TEST_F(EntryTable, HooksReturnTheirFixedResultsAndTouchNothing)
-{
-    for (int round = 0; round < 2; ++round) {
-        for (const auto &hook : constant_hooks)
-            EXPECT_EQ((ops_.*hook.field)(host_), hook.result) << hook.name;
-        for (const auto &hook : empty_hooks)
-            (ops_.*hook.field)(host_);
-    }
-    EXPECT_EQ(standin::service_calls(), 0);
-    // The cache is untouched: the first read still finds it unknown.
-    EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), std::vector<std::string>{query_command});
-}
-
 // Whatever entry comes first constructs the module object with an unknown cache.
 struct FirstCall {
     const char *name;
@@ -210,8 +198,9 @@ TEST_P(FirstEntry, ConstructsTheObjectWithAnUnknownCache)
 {
     GetParam().call(ops_, host_);
     EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), std::vector<std::string>{query_command});
     EXPECT_EQ(name(1), "loop_prevention_state");
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query_command), copy("0"),
+                                              release(), copy("loop_prevention_state"), release()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyEntry, FirstEntry, testing::ValuesIn(first_calls),
@@ -267,7 +256,6 @@ TEST_F(EntryTable, IdOperationsKeepToTheirBounds)
             << c.operation << "(" << c.argument << ")";
         EXPECT_EQ(out, c.result == 0 ? c.stored : untouched) << c.operation << "(" << c.argument << ")";
     }
-    EXPECT_TRUE(messages().empty());
     EXPECT_EQ(standin::service_calls(), 0);
 }
 

@@ -1,5 +1,6 @@
-// The loop-prevention cache: its state machine, its messages, and the
-// commands it sends to the mesh daemon.
+// The loop-prevention cache: its state machine, and the host calls of each
+// event and operation, in their order: messages, commands, reply sockets.
+#include <functional>
 #include <optional>
 
 #include "module_host.h"
@@ -15,10 +16,23 @@ const char *const ready_fn = "zicmd_loop_prevention_state_data_ready";
 const char *const execute_fn = "zicmd_execute_command";
 const char *const set_fn = "zicmd_set_loop_prevention_state";
 
-Message changed_to(const std::string &text)
+HostCall changed_to(const std::string &text)
 {
-    return info(change_fn, "Cached loop prevention state changed to " + text);
+    return logged(info(change_fn, "Cached loop prevention state changed to " + text));
 }
+
+HostCall received(const std::string &line)
+{
+    return logged(info(ready_fn, "Received line \"" + line + "\""));
+}
+
+HostCall unknown_line(const std::string &line)
+{
+    return logged(error(ready_fn, "Received unknown loop prevention state \"" + line + "\""));
+}
+
+const HostCall no_endpoint = logged(error(execute_fn, "Pelnor IPC endpoint is not set"));
+const HostCall refused = logged(error(set_fn, "LoopPreventionState::UNKNOWN is not allowed"));
 
 // The cache as value id 1 reads it.
 enum class Cache { unknown, disabled, enabled };
@@ -26,6 +40,19 @@ enum class Cache { unknown, disabled, enabled };
 const char *text_of(Cache cache)
 {
     return cache == Cache::unknown ? "0" : cache == Cache::disabled ? "1" : "2";
+}
+
+// The host calls of `times` reads of value id 1 while the cache holds
+// `cache`: the copy of its text, after a query if it is unknown.
+std::vector<HostCall> reads_of(Cache cache, int times)
+{
+    std::vector<HostCall> all;
+    for (int n = 0; n < times; ++n) {
+        if (cache == Cache::unknown)
+            all.insert(all.end(), {ipc_lookup(), dispatch(query)});
+        all.insert(all.end(), {copy(text_of(cache)), release()});
+    }
+    return all;
 }
 
 class LoopPrevention : public ModuleTest {
@@ -42,14 +69,13 @@ public:
         mark();
     }
 
-    // The cache holds `cache`: a read yields its text, and sends a query
-    // exactly when the cache is unknown.
+    // The cache holds `cache`: a read yields its text, and asks the host for
+    // nothing but the copy unless the cache is unknown, when it queries first.
     void expect_cache(Cache cache)
     {
         mark();
         EXPECT_EQ(value(1), text_of(cache));
-        EXPECT_EQ(sent(), cache == Cache::unknown ? std::vector<std::string>{query}
-                                                  : std::vector<std::string>{});
+        EXPECT_EQ(calls(), reads_of(cache, 1));
     }
 
     // setValue on a text of the host's own, which it must leave as it was.
@@ -64,13 +90,15 @@ public:
         return result;
     }
 
-    // The messages an event adds: its own, then the change message if the
-    // state moved.
-    static std::vector<Message> with_change(std::vector<Message> own, Cache from, Cache to)
+    // The host calls of an event: `before`, the change message if the state
+    // moved, then `after`.
+    static std::vector<HostCall> with_change(std::vector<HostCall> before, Cache from, Cache to,
+                                             const std::vector<HostCall> &after = {})
     {
         if (from != to)
-            own.push_back(changed_to(text_of(to)));
-        return own;
+            before.push_back(changed_to(text_of(to)));
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
     }
 };
 
@@ -85,6 +113,11 @@ void PrintTo(Cache cache, std::ostream *out)
 {
     *out << state_name(cache);
 }
+
+// Names a case of a table of states × rows: the state, then the row's label.
+const auto state_and_label = [](const auto &info) {
+    return state_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param).label;
+};
 
 // --- reply lines ------------------------------------------------------------
 
@@ -130,27 +163,25 @@ TEST_P(ReplyFromState, MovesTheCacheAndLogsInOrder)
     EXPECT_EQ(delivery.getline_calls, 1);
     EXPECT_TRUE(delivery.closed);
     EXPECT_EQ(delivery.close_flags, 0);
-    std::vector<Message> own = {info(ready_fn, "Received line \"" + seen + "\"")};
+    std::vector<HostCall> before = {getline_call(), received(seen)};
     if (reply_line.result == Cache::unknown)
-        own.push_back(error(ready_fn, "Received unknown loop prevention state \"" + seen + "\""));
-    EXPECT_EQ(messages(), with_change(own, from, reply_line.result));
+        before.push_back(unknown_line(seen));
+    EXPECT_EQ(calls(), with_change(before, from, reply_line.result, {close_call()}));
     expect_cache(reply_line.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, ReplyFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(reply_lines)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 // --- other events --------------------------------------------------------------
 
 struct Event {
     const char *label;
     void (*apply)(LoopPrevention &test);
-    std::optional<Cache> to;     // none: the cache keeps its state
-    std::vector<Message> own;    // messages before any change message
+    std::optional<Cache> to;        // none: the cache keeps its state
+    std::vector<HostCall> before;   // host calls before any change message
+    std::vector<HostCall> after;    // and after it
 };
 
 void query_via_init(LoopPrevention &test)
@@ -160,82 +191,82 @@ void query_via_init(LoopPrevention &test)
 
 const Event events[] = {
     {"FailureCallback",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, Cache::unknown, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, Cache::unknown, {}, {}},
     {"NoLine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 0);
          EXPECT_EQ(delivery.getline_calls, 1);
          EXPECT_FALSE(delivery.closed);
      },
-     std::nullopt, {}},
+     std::nullopt, {getline_call()}, {}},
     {"NegativeGetline",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), -1).closed);
      },
-     std::nullopt, {}},
+     std::nullopt, {getline_call()}, {}},
     {"GetlineTwo",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), 2).closed);
      },
-     std::nullopt, {}},
+     std::nullopt, {getline_call()}, {}},
     {"NullContextReply",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_line(standin::commands().back(), "0", nullptr);
          EXPECT_EQ(delivery.getline_calls, 0);
          EXPECT_FALSE(delivery.closed);
      },
-     std::nullopt, {}},
+     std::nullopt, {}, {}},
     {"NullContextFailure",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, std::nullopt, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, std::nullopt, {}, {}},
     {"InitWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          query_via_init(test);
          standin::set_ipc_present(true);
      },
-     Cache::unknown, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+     Cache::unknown, {ipc_lookup(), no_endpoint}, {}},
     {"InitRejected",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(-1);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     Cache::unknown, {}},
+     Cache::unknown, {ipc_lookup(), dispatch(query)}, {}},
     {"InitAcceptedPositive",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(3);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     std::nullopt, {}},
+     std::nullopt, {ipc_lookup(), dispatch(query)}, {}},
     {"FailureDuringTheDispatch",
      [](LoopPrevention &test) {
          standin::on_dispatch([](const standin::Command &command) { standin::deliver_failure(command); });
          query_via_init(test);
          standin::on_dispatch(nullptr);
      },
-     Cache::unknown, {}},
+     Cache::unknown, {ipc_lookup(), dispatch(query)}, {}},
     {"GetlineOneWithoutALine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 1);
          EXPECT_EQ(delivery.getline_calls, 1);
          EXPECT_FALSE(delivery.closed) << "no line came, so the socket stays with the host";
      },
-     std::nullopt, {}},
+     std::nullopt, {getline_call()}, {}},
     {"ReplyDuringTheWritesDispatch",
      [](LoopPrevention &test) {
          standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "0"); });
          EXPECT_EQ(test.write("1"), 0);
          standin::on_dispatch(nullptr);
      },
-     Cache::disabled, {info(ready_fn, "Received line \"0\"")}},
+     Cache::disabled, {ipc_lookup(), dispatch(set_disabled), getline_call(), received("0")}, {close_call()}},
     {"WriteWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          EXPECT_EQ(test.write("2"), -1);
          standin::set_ipc_present(true);
      },
-     Cache::unknown, {error(execute_fn, "Pelnor IPC endpoint is not set")}},
+     Cache::unknown, {ipc_lookup(), no_endpoint}, {}},
 };
 
 void PrintTo(const Event &event, std::ostream *out)
@@ -254,16 +285,95 @@ TEST_P(EventFromState, MovesTheCacheAndLogsInOrder)
     event.apply(*this);
 
     Cache to = event.to.value_or(from);
-    EXPECT_EQ(messages(), with_change(event.own, from, to));
+    EXPECT_EQ(calls(), with_change(event.before, from, to, event.after));
     expect_cache(to);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, EventFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(events)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
+
+// --- operations that keep the cache -------------------------------------------
+
+struct Keeping {
+    std::string label;
+    std::function<void(LoopPrevention &test)> apply;
+    std::vector<HostCall> calls;
+};
+
+std::vector<Keeping> keeping_operations()
+{
+    std::vector<Keeping> operations = {
+        {"Exit", [](LoopPrevention &t) { EXPECT_EQ(t.ops_.exit(t.host_), 0); }, {}},
+        {"GetName1", [](LoopPrevention &t) { EXPECT_EQ(t.name(1), "loop_prevention_state"); },
+         {copy("loop_prevention_state"), release()}},
+        {"GetName2",
+         [](LoopPrevention &t) { EXPECT_EQ(t.name(2), "capture_topology_trace_is_running"); },
+         {copy("capture_topology_trace_is_running"), release()}},
+        {"GetNameOfAnUnknownId",
+         [](LoopPrevention &t) {
+             char *name = nullptr;
+             EXPECT_EQ(t.ops_.getName(t.host_, id_pointer(3), &name), -1);
+         },
+         {}},
+        {"ReadOfId2", [](LoopPrevention &t) { EXPECT_EQ(t.value(2), "0"); },
+         {pidfile_read_call(), copy("0"), release()}},
+        {"ReadOfAnUnknownId",
+         [](LoopPrevention &t) {
+             char *text = nullptr;
+             EXPECT_EQ(t.ops_.getValue(t.host_, id_pointer(3), &text), -1);
+         },
+         {}},
+        {"WriteOfId2",
+         [](LoopPrevention &t) { EXPECT_EQ(t.ops_.setValue(t.host_, id_pointer(2), unreadable_text()), -1); },
+         {}},
+        {"WriteOfAnUnknownId",
+         [](LoopPrevention &t) { EXPECT_EQ(t.ops_.setValue(t.host_, id_pointer(3), unreadable_text()), -1); },
+         {}},
+        {"FreeString", [](LoopPrevention &t) { EXPECT_EQ(t.ops_.freeString(t.host_, nullptr), 0); },
+         {release()}},
+        {"IdWalk",
+         [](LoopPrevention &t) {
+             uint32_t id = 0;
+             EXPECT_EQ(t.ops_.getFirstId(t.host_, 0, &id), 0);
+             EXPECT_EQ(t.ops_.getNextId(t.host_, id, &id), 0);
+             EXPECT_EQ(t.ops_.getNextId(t.host_, id, &id), -1);
+             EXPECT_EQ(t.ops_.checkId(t.host_, id, &id), 0);
+             EXPECT_EQ(t.ops_.checkId(t.host_, 3, &id), -1);
+         },
+         {}},
+    };
+    for (const auto &hook : standin::contract::constant_hooks)
+        operations.push_back({hook.name,
+                              [&hook](LoopPrevention &t) { EXPECT_EQ((t.ops_.*hook.field)(t.host_), hook.result); },
+                              {}});
+    for (const auto &hook : standin::contract::empty_hooks)
+        operations.push_back({hook.name, [&hook](LoopPrevention &t) { (t.ops_.*hook.field)(t.host_); }, {}});
+    return operations;
+}
+
+void PrintTo(const Keeping &operation, std::ostream *out)
+{
+    *out << operation.label;
+}
+
+class KeptFromState : public LoopPrevention,
+                      public testing::WithParamInterface<std::tuple<Cache, Keeping>> {};
+
+TEST_P(KeptFromState, MakesItsHostCallsAndLeavesTheCache)
+{
+    auto [from, operation] = GetParam();
+    start_at(from);
+
+    operation.apply(*this);
+
+    EXPECT_EQ(calls(), operation.calls);
+    expect_cache(from);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, KeptFromState,
+                         testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(keeping_operations())),
+                         state_and_label);
 
 // --- reads --------------------------------------------------------------------
 
@@ -271,24 +381,21 @@ TEST_F(LoopPrevention, InitSendsOneQueryWhateverTheCacheHolds)
 {
     start_at(Cache::enabled);
     EXPECT_EQ(ops_.init(host_), 0);
-    EXPECT_EQ(sent(), std::vector<std::string>{query});
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query)}));
 }
 
 TEST_F(LoopPrevention, InitWithoutIpcOnAFreshObjectLogsOnlyTheMissingEndpoint)
 {
     standin::set_ipc_present(false);
     EXPECT_EQ(ops_.init(host_), 0);
-    EXPECT_EQ(messages(), std::vector<Message>{error(execute_fn, "Pelnor IPC endpoint is not set")});
-    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), no_endpoint}));
 }
 
 TEST_F(LoopPrevention, EveryReadWhileUnknownQueriesAgain)
 {
     EXPECT_EQ(value(1), "0");
     EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), (std::vector<std::string>{query, query}));
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(calls(), reads_of(Cache::unknown, 2));
 }
 
 TEST_F(LoopPrevention, AReplyHandledDuringTheDispatchIsRead)
@@ -296,7 +403,9 @@ TEST_F(LoopPrevention, AReplyHandledDuringTheDispatchIsRead)
     standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "1"); });
     EXPECT_EQ(value(1), "2");
     standin::on_dispatch(nullptr);
-    EXPECT_EQ(messages(), (std::vector<Message>{info(ready_fn, "Received line \"1\""), changed_to("2")}));
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query), getline_call(),
+                                              received("1"), changed_to("2"), close_call(),
+                                              copy("2"), release()}));
     expect_cache(Cache::enabled);
 }
 
@@ -306,7 +415,7 @@ TEST_F(LoopPrevention, AFailedReadStillYieldsATextAndQueriesAgainNextTime)
     EXPECT_EQ(value(1), "0");
     standin::set_dispatch_result(0);
     EXPECT_EQ(value(1), "0");
-    EXPECT_EQ(sent(), (std::vector<std::string>{query, query}));
+    EXPECT_EQ(calls(), reads_of(Cache::unknown, 2));
 }
 
 // Two queries outstanding: the newer one is answered first, the older one
@@ -343,7 +452,7 @@ TEST_F(LoopPrevention, TheSameReplyTwiceLogsNoSecondChange)
     EXPECT_TRUE(reply("1").closed);
     mark();
     EXPECT_TRUE(reply("1").closed);
-    EXPECT_EQ(messages(), std::vector<Message>{info(ready_fn, "Received line \"1\"")});
+    EXPECT_EQ(calls(), (std::vector<HostCall>{getline_call(), received("1"), close_call()}));
 }
 
 TEST_F(LoopPrevention, AReplyAfterExitStillUpdatesTheCache)
@@ -386,24 +495,17 @@ TEST_P(WriteFromState, SendsTheSetCommandOrRefuses)
 
     int result = write(w.text);
 
-    if (w.command != nullptr) {
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(sent(), std::vector<std::string>{*w.command});
-        EXPECT_TRUE(messages().empty());
-    } else {
-        EXPECT_EQ(result, -1);
-        EXPECT_TRUE(sent().empty());
-        EXPECT_EQ(messages(), std::vector<Message>{error(set_fn, "LoopPreventionState::UNKNOWN is not allowed")});
-    }
+    EXPECT_EQ(result, w.command != nullptr ? 0 : -1);
+    const std::vector<HostCall> expected =
+        w.command != nullptr ? std::vector<HostCall>{ipc_lookup(), dispatch(*w.command)}
+                             : std::vector<HostCall>{refused};
+    EXPECT_EQ(calls(), expected);
     expect_cache(from);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, WriteFromState,
                          testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(writes)),
-                         [](const auto &param) {
-                             return state_name(std::get<0>(param.param)) + "_" +
-                                    std::get<1>(param.param).label;
-                         });
+                         state_and_label);
 
 TEST_F(LoopPrevention, TheCacheFollowsTheReplyToAWrite)
 {
@@ -432,9 +534,8 @@ TEST_F(LoopPrevention, AWriteSucceedsOnlyForADispatchResultOfZero)
         standin::set_dispatch_result(d.dispatch);
         EXPECT_EQ(write("1"), d.write_result);
         standin::set_dispatch_result(0);
-        EXPECT_EQ(sent(), std::vector<std::string>{set_disabled});
-        EXPECT_EQ(messages(), with_change({}, Cache::enabled,
-                                          d.moves_to_unknown ? Cache::unknown : Cache::enabled));
+        EXPECT_EQ(calls(), with_change({ipc_lookup(), dispatch(set_disabled)}, Cache::enabled,
+                                       d.moves_to_unknown ? Cache::unknown : Cache::enabled));
         expect_cache(d.moves_to_unknown ? Cache::unknown : Cache::enabled);
     }
 }
@@ -444,8 +545,7 @@ TEST_F(LoopPrevention, AWriteWithoutIpcWhileEnabledLogsTheErrorThenTheChange)
     start_at(Cache::enabled);
     standin::set_ipc_present(false);
     EXPECT_EQ(write("2"), -1);
-    EXPECT_EQ(messages(), (std::vector<Message>{error(execute_fn, "Pelnor IPC endpoint is not set"),
-                                                changed_to("0")}));
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), no_endpoint, changed_to("0")}));
 }
 
 }  // namespace

@@ -33,12 +33,6 @@ LoadedModule::~LoadedModule()
         dlclose(handle_);
 }
 
-void standin::contract::PrintTo(const Message &message, std::ostream *out)
-{
-    *out << (message.level == standin::Level::info ? "info " : "error ") << message.function
-         << "(): " << message.body;
-}
-
 Message info(std::string function, std::string body)
 {
     return {standin::Level::info, std::move(function), std::move(body)};
@@ -49,9 +43,61 @@ Message error(std::string function, std::string body)
     return {standin::Level::error, std::move(function), std::move(body)};
 }
 
+void standin::PrintTo(const HostCall &call, std::ostream *out)
+{
+    *out << call.function << "(" << (call.argument.empty() ? "" : testing::PrintToString(call.argument))
+         << ")";
+}
+
+HostCall ipc_lookup()
+{
+    return {"message_if_get_zaripc", {}};
+}
+
+HostCall dispatch(const std::string &command)
+{
+    return {"zicmd_docommand", command};
+}
+
+HostCall getline_call()
+{
+    return {"csock_getline", {}};
+}
+
+HostCall close_call()
+{
+    return {"csock_close", {}};
+}
+
+HostCall logged(const Message &message)
+{
+    return {message.level == standin::Level::info ? "clogger__info" : "clogger__err",
+            message.function + "(): " + message.body};
+}
+
+HostCall copy(const std::string &text)
+{
+    return {"slab_dstrdup", text};
+}
+
+HostCall release()
+{
+    return {"slab_cbcontext_free", {}};
+}
+
+HostCall pidfile_read_call()
+{
+    return {"pidfile_read", "/var/run/capture_topology_trace.pid"};
+}
+
 void *id_pointer(uintptr_t id)
 {
     return reinterpret_cast<void *>(id);
+}
+
+char *unreadable_text()
+{
+    return static_cast<char *>(standin::unreadable());
 }
 
 std::vector<uintptr_t> ids_matching_only_in_low_32_bits()
@@ -74,13 +120,17 @@ void ModuleTest::TearDown()
     standin::reset();
 }
 
-std::vector<Message> ModuleTest::messages() const
+std::vector<HostCall> ModuleTest::calls() const
 {
-    std::vector<Message> split;
-    auto logs = standin::logs();
-    for (size_t i = logs_mark_; i < logs.size(); ++i)
-        split.push_back(standin::contract::split(logs[i]));
-    return split;
+    auto all = standin::calls();
+    std::vector<HostCall> since(all.begin() + static_cast<std::ptrdiff_t>(calls_mark_), all.end());
+    for (auto &call : since) {
+        const size_t tag_end = call.argument.find("] ");
+        if (call.function.rfind("clogger__", 0) == 0 && call.argument.rfind('[', 0) == 0 &&
+            tag_end != std::string::npos)
+            call.argument.erase(0, tag_end + 2);
+    }
+    return since;
 }
 
 std::vector<std::string> ModuleTest::sent() const
@@ -94,7 +144,7 @@ std::vector<std::string> ModuleTest::sent() const
 
 void ModuleTest::mark()
 {
-    logs_mark_ = standin::logs().size();
+    calls_mark_ = standin::calls().size();
     commands_mark_ = standin::commands().size();
 }
 

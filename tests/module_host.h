@@ -32,12 +32,24 @@ private:
 };
 
 using standin::contract::Message;
-namespace standin::contract {
-void PrintTo(const Message &message, std::ostream *out);
-}
 
 Message info(std::string function, std::string body);
 Message error(std::string function, std::string body);
+
+// Host calls as the tests expect them, a log line without its
+// "[file:line] " tag (the contract checks that).
+using standin::HostCall;
+namespace standin {
+void PrintTo(const HostCall &call, std::ostream *out);
+}
+HostCall ipc_lookup();
+HostCall dispatch(const std::string &command);
+HostCall getline_call();
+HostCall close_call();
+HostCall logged(const Message &message);
+HostCall copy(const std::string &text);
+HostCall release();
+HostCall pidfile_read_call();
 
 // Helpers are public so that tables of cases can drive the fixture.
 class ModuleTest : public testing::Test {
@@ -45,12 +57,12 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Log lines since the mark, split at their prefix. TearDown holds every
-    // line and command to the contract.
-    std::vector<Message> messages() const;
+    // The host calls since the mark, in order. TearDown holds every one to
+    // the contract.
+    std::vector<HostCall> calls() const;
     // Command texts sent since the mark.
     std::vector<std::string> sent() const;
-    // From here on, messages() and sent() report only what comes next.
+    // From here on, calls() and sent() report only what comes next.
     void mark();
 
     // getValue or getName that must succeed; the string goes back through
@@ -68,13 +80,16 @@ public:
     UIMod_Ops ops_{};
     LoadedModule module_{ops_};
     standin::contract::Checker contract_;
-    size_t logs_mark_ = 0;
+    size_t calls_mark_ = 0;
     size_t commands_mark_ = 0;
     // The host's context: never read, so an address that faults if it were.
-    void *const host_ = reinterpret_cast<void *>(uintptr_t{7});
+    void *const host_ = standin::unreadable();
 };
 
 void *id_pointer(uintptr_t id);
+
+// A text the module must not read: one that faults when read.
+char *unreadable_text();
 
 // Ids whose low 32 bits are 1 and 2, on a host whose ids are wider than
 // that (none on a 32-bit host): an id is compared as a whole.

@@ -26,7 +26,7 @@ typedef struct UIMod_Ops {
     int (*getValue)(void *host, void *id, char **text);
     int (*getName)(void *host, void *id, char **name);  // as getValue, for the name
     int (*checkId)(void *host, uintptr_t id, uint32_t *valid);  // 1 for ids up to the last; else -1
-    int (*setValue)(void *host, void *id, char *text);  // 0 when the command was sent; else -1
+    int (*setValue)(void *host, void *id, char *text);  // 0 when the set command's dispatch gave 0; else -1
     int (*hookA)(void *host);   // -1
     int (*hookB)(void *host);   // -1
     int (*hookC)(void *host);   // -1

@@ -10,8 +10,9 @@ PID files are looked up under -r's directory; this one holds none.
 
   $ mkdir empty
 
-walk reads every value in the module's order. The first read queries the
-daemon, which answers from its flag, 1 at first:
+walk reads every value in the module's order. The module queries the
+daemon when it starts; the daemon answers from its flag, 1 at first, which
+the module caches as 2 (enabled):
 
   $ deskhost -r empty walk
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "1" (glob)
