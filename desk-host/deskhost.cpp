@@ -46,7 +46,8 @@ void load_here(Inspection &inspection)
 
 int serve_inspect(const Options &options)
 {
-    const std::string &file = options.request.arguments.empty() ? options.module : options.request.arguments[0];
+    const std::string &file = options.request.arguments.empty() ? options.module
+                                                                : options.request.arguments[0];
     std::string error;
     std::optional<Inspection> inspection = inspect_file(file, error);
     if (!inspection) {
@@ -81,7 +82,7 @@ int serve_module(const Options &options)
         run_until_idle();
     }
     int status = options.request.kind == Request::session ? run_session(module, options.format)
-                                                           : serve(module, options.request, options.format);
+                                                          : serve(module, options.request, options.format);
     if (missing.empty())
         module.exit();
     stop_ipc();
@@ -116,9 +117,8 @@ int main(int argc, char **argv)
     desk::set_quiet(options.quiet);
     desk::set_verbose(options.verbose);
     int status = options.request.kind == desk::Request::inspect ? desk::serve_inspect(options)
-                                                                 : desk::serve_module(options);
+                                                                : desk::serve_module(options);
     if (!desk::flush_output() && status == 0)
         status = 1;
     return status;
 }
-

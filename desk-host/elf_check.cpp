@@ -25,9 +25,22 @@ namespace {
 // What the module takes from outside: the host's functions, the C library's
 // string functions and the run time's one-time-initialisation guard.
 constexpr std::string_view module_imports[] = {
-    "clogger__info", "clogger__err", "message_if_get_zaripc", "zicmd_docommand", "csock_getline",
-    "csock_close", "pidfile_read", "slab_dstrdup", "slab_cbcontext_free", "strcmp", "strlen", "memcpy",
-    "memset", "memcmp", "__cxa_guard_acquire", "__cxa_guard_release",
+    "clogger__info",
+    "clogger__err",
+    "message_if_get_zaripc",
+    "zicmd_docommand",
+    "csock_getline",
+    "csock_close",
+    "pidfile_read",
+    "slab_dstrdup",
+    "slab_cbcontext_free",
+    "strcmp",
+    "strlen",
+    "memcpy",
+    "memset",
+    "memcmp",
+    "__cxa_guard_acquire",
+    "__cxa_guard_release",
 };
 // Weak references of the C run time's start files: they load unresolved.
 constexpr std::string_view start_file_references[] = {
@@ -108,7 +121,8 @@ std::string hex(const unsigned char *bytes, size_t size)
 class Bytes {
 public:
     Bytes(const unsigned char *data, size_t size)
-        : data_(data), size_(size), swapped_((data[EI_DATA] == ELFDATA2MSB) != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__))
+        : data_(data), size_(size),
+          swapped_((data[EI_DATA] == ELFDATA2MSB) != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__))
     {
     }
 
@@ -334,13 +348,15 @@ private:
         if (entry_size != sizeof(typename E::Shdr))
             return "damaged (entries of " + std::to_string(entry_size) + " bytes)";
         if (!bytes_.holds(offset, count * entry_size))
-            return truncated_ ? "lost with the end of the file" : "damaged (the table ends past the end of the file)";
+            return truncated_ ? "lost with the end of the file"
+                              : "damaged (the table ends past the end of the file)";
         const Segment *dynamic = segment_of_type(PT_DYNAMIC);
         if (dynamic == nullptr)
             return "sound";
         for (size_t i = 0; i < count; ++i) {
             auto section = *bytes_.get<typename E::Shdr>(offset + i * entry_size);
-            if (bytes_.host(section.sh_type) == SHT_DYNAMIC && bytes_.host(section.sh_offset) == dynamic->offset)
+            if (bytes_.host(section.sh_type) == SHT_DYNAMIC &&
+                bytes_.host(section.sh_offset) == dynamic->offset)
                 return "sound";
         }
         return "damaged (no section holds the dynamic segment)";
@@ -441,7 +457,8 @@ private:
             truncated("dynamic symbols", end);
         // Entry 0 is the null symbol.
         for (uint64_t i = 1; i < *count; ++i) {
-            std::optional<typename E::Sym> symbol = bytes_.get<typename E::Sym>(*symbols + i * sizeof(typename E::Sym));
+            std::optional<typename E::Sym> symbol = bytes_.get<typename E::Sym>(*symbols +
+                                                                                i * sizeof(typename E::Sym));
             if (!symbol)
                 break;
             unsigned binding = ELF32_ST_BIND(symbol->st_info), type = ELF32_ST_TYPE(symbol->st_info);
@@ -544,7 +561,8 @@ void check_exports(Inspection &inspection)
     std::copy_if(exports.begin(), exports.end(), std::back_inserter(extra),
                  [](const std::string &name) { return name != register_name; });
     if (!extra.empty())
-        inspection.refusals.push_back((extra.size() == 1 ? "extra export " : "extra exports ") + summary(extra));
+        inspection.refusals.push_back((extra.size() == 1 ? "extra export " : "extra exports ") +
+                                      summary(extra));
 }
 
 // Whether the file has the class, byte order and machine of deskhost itself.
@@ -609,7 +627,8 @@ std::optional<Inspection> inspect_file(const std::string &path, std::string &err
         return std::nullopt;
     }
     auto size = static_cast<size_t>(status.st_size);
-    Mapping mapping(size >= EI_NIDENT ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED, size);
+    Mapping mapping(size >= EI_NIDENT ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED,
+                    size);
     close(fd);
     const unsigned char *ident = mapping.data();
     if (ident == MAP_FAILED || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||

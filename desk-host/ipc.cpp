@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -216,7 +216,8 @@ void desk::run_for(int ms)
 void desk::stop_ipc()
 {
     while (!waiting.empty()) {
-        desk::report("ipc: %s still waits for an answer as deskhost exits", quoted(waiting.front().text).c_str());
+        desk::report("ipc: %s still waits for an answer as deskhost exits",
+                     quoted(waiting.front().text).c_str());
         dispose(waiting.begin());
     }
     meshd.reset();

@@ -171,7 +171,8 @@ Options parse_command_line(int argc, char **argv)
         case ':': {
             const auto *value = std::find_if(std::begin(values), std::end(values),
                                              [](const auto &known) { return known.option == optopt; });
-            bad_usage("option " + spelled + " needs " + (value != std::end(values) ? value->value : "a value"));
+            bad_usage("option " + spelled + " needs " +
+                      (value != std::end(values) ? value->value : "a value"));
             break;
         }
         default:

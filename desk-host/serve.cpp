@@ -88,8 +88,10 @@ std::string why_not_taken(const std::string &name, const std::string &asked, int
         if (std::find(known->writable.begin(), known->writable.end(), asked) == known->writable.end())
             return name + " takes " + writable_texts(*known) + ", not '" + printable(asked) + "'";
     }
-    return name + " is " + shown(now) + ", not " + printable(asked) + ": " +
-           (last_end ? last_end->brief : commands_waiting() > 0 ? "its command still waits for an answer" : "nothing was sent");
+    std::string why = name + " is " + shown(now) + ", not " + printable(asked) + ": ";
+    if (last_end)
+        return why + last_end->brief;
+    return why + (commands_waiting() > 0 ? "its command still waits for an answer" : "nothing was sent");
 }
 
 int set(Module &module, uint32_t id, const std::string &asked, RequestOutput &out)
