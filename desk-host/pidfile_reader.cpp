@@ -22,8 +22,9 @@ namespace {
 std::string root;
 
 // The leading number of `text` after blanks, as a PID: nothing when there is
-// none or it is out of range.
-std::optional<int> pid_in(std::string_view text)
+// none or it is out of range. `cut` says that the file goes on after
+// `text`, so that a number at its end may go on too.
+std::optional<int> pid_in(std::string_view text, bool cut)
 {
     size_t start = text.find_first_not_of(" \t\n");
     if (start == std::string_view::npos)
@@ -31,7 +32,7 @@ std::optional<int> pid_in(std::string_view text)
     text.remove_prefix(start);
     int pid = 0;
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (failure != std::errc() || pid <= 0)
+    if (failure != std::errc() || pid <= 0 || (cut && end == text.data() + text.size()))
         return std::nullopt;
     return pid;
 }
@@ -58,11 +59,12 @@ extern "C" int pidfile_read(const char *path)
         desk::report("pidfile: \"%s\": not a regular file; returns -1", file_name.c_str());
         return -1;
     }
-    // A PID has at most 10 digits; a longer number is out of range anyway.
-    char text[32];
+    // A page: more than any PID file holds before its number ends.
+    char text[4096];
     ssize_t length = read(fd, text, sizeof text);
     close(fd);
-    std::optional<int> pid = pid_in({text, length > 0 ? static_cast<size_t>(length) : 0});
+    size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    std::optional<int> pid = pid_in({text, size}, size == sizeof text);
     if (!pid) {
         desk::trace("pidfile: \"%s\": no PID in it; returns -1", file_name.c_str());
         return -1;

@@ -16,11 +16,12 @@ blocks (timeout only guards the test).
   deskhost: pidfile: "root/var/run/capture_topology_trace.pid": not a regular file; returns -1
   2 capture_topology_trace_is_running 0 (not running)
 
-A PID file's number out of the range of PIDs names no process:
+A PID file's number out of the range of PIDs names no process (read
+modulo 2^32, 4294967297 would be PID 1, which runs):
 
   $ for number in 4294967297 99999999999 -1 0; do
-  >   mkdir -p pid_$number/var/run && echo $number > pid_$number/var/run/capture_topology_trace.pid
-  >   deskhost -q -r pid_$number get 2
+  >   mkdir -p pid/var/run && echo "$number" > pid/var/run/capture_topology_trace.pid
+  >   deskhost -q -r pid get 2
   > done
   2 capture_topology_trace_is_running 0 (not running)
   2 capture_topology_trace_is_running 0 (not running)
