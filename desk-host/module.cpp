@@ -10,6 +10,7 @@
 
 #include "ipc.h"
 #include "module_loader.h"
+#include "printable.h"
 
 namespace desk {
 
@@ -157,7 +158,7 @@ Module::Text Module::value(uint32_t id)
 
 int Module::set(uint32_t id, const std::string &text)
 {
-    desk::set_caller("setValue " + std::to_string(id) + " \"" + text + '"');
+    desk::set_caller("setValue " + std::to_string(id) + " \"" + printable(text) + '"');
     std::string copy = text;  // setValue takes a char*
     return ops_.setValue(host_, reinterpret_cast<void *>(uintptr_t{id}), copy.data());
 }
