@@ -1,7 +1,7 @@
 // deskhost: loads a module as the control manager does and serves walk, get,
 // set and table requests through its entry table, one from the command line
 // or a session of them from standard input, with a simulated mesh daemon
-// behind the IPC; or inspects a module's file without loading it.
+// behind the IPC; or inspects a module's file as the device's loader reads it.
 #include <fcntl.h>
 #include <unistd.h>
 
