@@ -1,5 +1,5 @@
-# The device's target built with clang 14: the system, sysroot, emulator and
-# page size of mips-linux-gnu.cmake; the C++ library, start files, assembler
+# The device's target built with clang 14: the system, sysroot and emulator
+# of mips-linux-gnu.cmake; the C++ library, start files, assembler
 # and linker of Debian's mips-linux-gnu toolchain.
 include(${CMAKE_CURRENT_LIST_DIR}/mips-linux-gnu.cmake)
 

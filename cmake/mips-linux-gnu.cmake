@@ -14,7 +14,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mips -L ${MIPS_SYSROOT})
-
-# The device's kernel uses 4 KiB pages; the toolchain's default 64 KiB
-# segment alignment would pad every shared object to more than 64 KiB.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=0x1000 -Wl,-z,common-page-size=0x1000")

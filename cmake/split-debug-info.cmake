@@ -1,10 +1,10 @@
 # Splits a freshly linked module's debug info off into DEBUG_DIR, laid out as
 # debuggers look it up by build id: DEBUG_DIR/.build-id/NN/REST.debug, where
 # NN is the first byte of the id in hex and REST the others. When STRIPPED is
-# given, a stripped copy of the module is written there, with a debug link
-# naming that file.
+# given, a copy of the module with a debug link naming that file is written
+# there and stripped by STRIP.
 # Usage: cmake -DREADELF=... -DOBJCOPY=... -DMODULE=... -DDEBUG_DIR=...
-#              [-DSTRIPPED=...] -P split-debug-info.cmake
+#              [-DSTRIPPED=... -DSTRIP=...] -P split-debug-info.cmake
 foreach(variable READELF OBJCOPY MODULE DEBUG_DIR)
     if(NOT ${variable})
         message(FATAL_ERROR "split-debug-info: ${variable} not given")
@@ -29,6 +29,10 @@ execute_process(COMMAND ${OBJCOPY} --only-keep-debug
 if(STRIPPED)
     get_filename_component(stripped_dir ${STRIPPED} DIRECTORY)
     file(MAKE_DIRECTORY ${stripped_dir})
-    execute_process(COMMAND ${OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file} ${MODULE} ${STRIPPED}
+    execute_process(COMMAND ${OBJCOPY} --add-gnu-debuglink=${debug_file} ${MODULE} ${STRIPPED}
                     COMMAND_ERROR_IS_FATAL ANY)
+    # ":" is the shell's no-op, which a build names as its strip to strip nothing.
+    if(NOT STRIP STREQUAL ":")
+        execute_process(COMMAND ${STRIP} --strip-all ${STRIPPED} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
 endif()

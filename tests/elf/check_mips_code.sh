@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Checks that a MIPS module suits every device it may meet: it declares the
-# FP ABI that hard-float and soft-float loaders both accept and holds no FPU
-# instruction; with --release-1, it also holds no instruction that MIPS32
-# release 2 added, so that release-1 cores (4Kc class) run it.
-# Usage: check_mips_code.sh READELF OBJDUMP MODULE [--release-1]
+# Checks that a MIPS module suits every device of the core it was built for:
+# it declares the FP ABI that hard-float and soft-float loaders both accept,
+# holds no FPU instruction and is built for ISA, as readelf -A names it;
+# for MIPS32 (release 1) it also holds no instruction that release 2 added,
+# so that release-1 cores (4Kc class) run it. Its segments load on kernels
+# of every page size.
+# Usage: check_mips_code.sh READELF OBJDUMP MODULE ISA
 set -euo pipefail
-[ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 READELF OBJDUMP MODULE [--release-1]" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 READELF OBJDUMP MODULE ISA" >&2; exit 2; }
 
-readelf=$1 objdump=$2 module=$3 release_1=${4:-}
+readelf=$1 objdump=$2 module=$3 expected_isa=$4
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -39,13 +41,14 @@ fpu=$(awk -F'\t' '
     }' <<<"$code" | sort -u) || { echo "FAIL: cannot read the disassembly"; exit 1; }
 [ -z "$fpu" ] || fail "FPU instructions:" $fpu
 
-# Release 1: declared so, and none of release 2's additions, named as objdump
-# prints them (rotr, rotrv as ror, rorv). rdhwr is among them: a release-1
-# kernel emulates it for the thread pointer only, and the module has no
+isa=$(sed -n 's/^ISA: //p' <<<"$attributes")
+[ "$isa" = "$expected_isa" ] || fail "ISA is ${isa:-not declared}, not $expected_isa"
+
+# Release 1: none of release 2's additions, named as objdump prints them
+# (rotr, rotrv as ror, rorv). rdhwr is among them: a release-1 kernel
+# emulates it for the thread pointer only, and the module has no
 # thread-local data.
-if [ "$release_1" = --release-1 ]; then
-    isa=$(sed -n 's/^ISA: //p' <<<"$attributes")
-    [ "$isa" = MIPS32 ] || fail "ISA is ${isa:-not declared}, not MIPS32"
+if [ "$expected_isa" = MIPS32 ]; then
     release_2='seb seh wsbh ext ins ror rorv di ei ehb rdpgpr wrpgpr rdhwr synci jr.hb jalr.hb
 mfhc1 mthc1'
     found=$(awk -F'\t' 'NF >= 3 { print $3 }' <<<"$code" | sort -u |
@@ -53,8 +56,16 @@ mfhc1 mthc1'
     [ -z "$found" ] || fail "release-2 instructions:" $found
 fi
 
+# Pages are 4, 16 or 64 KiB, as the kernel is configured: each loadable
+# segment must be aligned for the largest.
+# The flags column may hold a space ("R E"): the alignment is the last one.
+small_alignments=$("$readelf" -lW "$module" | awk '$1 == "LOAD" { print $NF }' | while read -r alignment; do
+    [ $((alignment)) -ge 65536 ] || echo "$alignment"
+done)
+[ -z "$small_alignments" ] || fail "segments aligned below 64 KiB pages:" $small_alignments
+
 if [ "$failures" -ne 0 ]; then
     echo "$module: $failures check(s) failed"
     exit 1
 fi
-echo "$module: FP ABI Hard or soft float, no FPU instruction${release_1:+, release 1 only}"
+echo "$module: FP ABI Hard or soft float, no FPU instruction, $expected_isa code, segments for 64 KiB pages"

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Checks a built module the way the device's loader will see it.
-# Usage: check_module_elf.sh READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY...
+# Usage: check_module_elf.sh [--stack-protector] READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY...
+#   --stack-protector: the module was compiled with a stack protector, so it
+#   may import its guard and failure handler;
 #   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian";
 #   LIBRARY are those the module may name as needed.
 set -euo pipefail
-[ $# -ge 5 ] || { echo "usage: $0 READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY..." >&2; exit 2; }
+usage="usage: $0 [--stack-protector] READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY..."
+stack_protector=no
+[ "${1:-}" = --stack-protector ] && { stack_protector=yes; shift; }
+[ $# -ge 5 ] || { echo "$usage" >&2; exit 2; }
 
 readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
 shift 5
@@ -21,6 +26,9 @@ allowed_imports='clogger__info clogger__err message_if_get_zaripc zicmd_docomman
 csock_close pidfile_read slab_dstrdup slab_cbcontext_free
 strcmp strlen memcpy memset memcmp
 __cxa_guard_acquire __cxa_guard_release'
+if [ "$stack_protector" = yes ]; then
+    allowed_imports+=' __stack_chk_fail __stack_chk_guard'
+fi
 
 header=$("$readelf" -hW "$module") || { echo "FAIL: not an ELF file: $module"; exit 1; }
 grep -Eq "Class:[[:space:]]+$class\$" <<<"$header" || fail "class is not $class"

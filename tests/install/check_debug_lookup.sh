@@ -4,19 +4,21 @@
 # stripped module through its installed debug info: by build id, and with
 # --debug-link also through the module's debug link, whose checksum the
 # debugger verifies.
-# Usage: check_debug_lookup.sh [--debug-link] CMAKE BUILD_DIR NM READELF GDB PLUGIN_DIR DEBUG_DIR
-#   PLUGIN_DIR and DEBUG_DIR are the absolute install directories.
+# Usage: check_debug_lookup.sh [--debug-link] CMAKE BUILD_DIR CONFIG NM READELF GDB PLUGIN_DIR DEBUG_DIR
+#   CONFIG is the configuration built (may be empty); PLUGIN_DIR and
+#   DEBUG_DIR are the absolute install directories.
 set -euo pipefail
-usage="usage: $0 [--debug-link] CMAKE BUILD_DIR NM READELF GDB PLUGIN_DIR DEBUG_DIR"
+usage="usage: $0 [--debug-link] CMAKE BUILD_DIR CONFIG NM READELF GDB PLUGIN_DIR DEBUG_DIR"
 debug_link=no
 [ "${1:-}" = --debug-link ] && { debug_link=yes; shift; }
-[ $# -eq 7 ] || { echo "$usage" >&2; exit 2; }
-cmake=$1 build=$2 nm=$3 readelf=$4 gdb=$5 plugin_dir=$6 debug_dir=$7
+[ $# -eq 8 ] || { echo "$usage" >&2; exit 2; }
+cmake=$1 build=$2 config=$3 nm=$4 readelf=$5 gdb=$6 plugin_dir=$7 debug_dir=$8
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 destdir=$work/root
-DESTDIR=$destdir "$cmake" --install "$build" --strip >/dev/null
+DESTDIR=$destdir "$cmake" --install "$build" ${config:+--config "$config"} --strip >/dev/null
+DESTDIR=$destdir "$cmake" --install "$build" ${config:+--config "$config"} --component debug >/dev/null
 module=$destdir$plugin_dir/libmesh_plugin.so.0
 
 # Whatever line the debugger finds must come from the separate file.
