@@ -25,11 +25,19 @@ matched with patterns:
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register
-  imports:    __cxa_guard_acquire __cxa_guard_release clogger__err clogger__info and * more (glob)
+  imports:    * and * more (glob)
   sections:   sound
   entries:    every entry the host calls is filled
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS
   exit 1
+
+The list of imports is long, so the text shows its first few; the JSON
+form has it whole, the host's functions among it:
+
+  $ deskhost -o json inspect "$MODULE" | python3 -c '
+  > import json, sys; imports = json.load(sys.stdin)["imports"]
+  > print(all(name in imports for name in ["pidfile_read", "zicmd_docommand", "slab_dstrdup"]))'
+  True
 
 Without a file, inspect reads the module deskhost would load:
 
@@ -43,7 +51,7 @@ Without a file, inspect reads the module deskhost would load:
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register
-  imports:    __cxa_guard_acquire __cxa_guard_release clogger__err clogger__info and * more (glob)
+  imports:    * and * more (glob)
   sections:   sound
   entries:    every entry the host calls is filled
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS
