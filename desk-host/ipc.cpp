@@ -160,16 +160,20 @@ void run(Clock::time_point until)
         }
         auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
-        if (poll(watched.data(), watched.size(), timeout) < 0) {
+        // Ctrl-C during the request so far, or during the poll.
+        bool interrupted = desk::take_interrupt();
+        if (!interrupted && poll(watched.data(), watched.size(), timeout) < 0) {
             if (errno != EINTR) {
                 std::perror("deskhost: poll");
                 return;
             }
-            if (desk::take_interrupt()) {
-                desk::report("wait cancelled; %zu command(s) still wait for an answer", waiting.size());
-                return;
-            }
-            continue;
+            interrupted = desk::take_interrupt();
+            if (!interrupted)
+                continue;
+        }
+        if (interrupted) {
+            desk::report("wait cancelled; %zu command(s) still wait for an answer", waiting.size());
+            return;
         }
         Clock::time_point now = Clock::now();
         for (size_t i = 0; i < polled.size(); ++i) {

@@ -8,6 +8,7 @@ session, and Ctrl-D ends the session on a line of its own.
 import os
 import pty
 import select
+import signal
 import sys
 import time
 
@@ -15,7 +16,7 @@ PROMPT = b"deskhost> "
 # How long any expected text may take to appear, under an emulator too.
 PATIENCE_S = 60
 # Time for deskhost to go from what it printed last to the read or the wait
-# that follows, before Ctrl-C is typed, as a person would give it.
+# that follows, before Ctrl-C or Ctrl-D is typed, as a person would give it.
 SETTLE_S = 0.5
 
 
@@ -48,15 +49,22 @@ class Terminal:
     def type(self, keys):
         os.write(self.fd, keys)
 
+    # The wait status once the session has ended; it must end in time.
     def finish(self):
-        while self.read(PATIENCE_S):
-            pass
-        _, status = os.waitpid(self.pid, 0)
-        return status
+        deadline = time.monotonic() + PATIENCE_S
+        while time.monotonic() < deadline:
+            self.read(0.1)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.pid = 0
+                return status
+        fail("the session did not end")
 
 
 def fail(why):
     print(f"FAIL: {why}\n--- screen:\n{terminal.screen.decode(errors='replace')}")
+    if terminal.pid != 0:
+        os.kill(terminal.pid, signal.SIGKILL)
     sys.exit(1)
 
 
@@ -90,6 +98,7 @@ terminal.type(b"get 1\r")
 terminal.expect(b"1 loop_prevention_state 2 (enabled)")
 terminal.expect(PROMPT)
 
+time.sleep(SETTLE_S)
 terminal.type(b"\x04")
 status = terminal.finish()
 after_prompt = terminal.screen[terminal.read_to:].replace(b"^D", b"")
