@@ -1,71 +1,124 @@
 // deskhost: loads a module as the control manager does and serves walk, get,
 // set and table requests through its entry table, one from the command line
 // or a session of them from standard input, with a simulated mesh daemon
-// behind the IPC; or inspects a module's file without loading it.
+// behind the IPC; or inspects a module's file as the device's loader reads it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "elf_check.h"
-#include "host_services.h"
+#include "ipc.h"
 #include "module.h"
+#include "module_log.h"
 #include "options.h"
 #include "output.h"
+#include "report.h"
 #include "serve.h"
 #include "session.h"
 
+namespace desk {
+
 namespace {
 
-int serve_inspect(const desk::Options &options)
+// A file for the machine deskhost runs on is loaded too, as a request would
+// load it, so that the verdict also holds what MeshPlugin_Register does.
+void load_here(Inspection &inspection)
 {
-    const std::string &file = options.request.arguments.empty() ? options.module : options.request.arguments[0];
-    desk::RequestOutput out(options.format, desk::request_name(options.request.kind));
+    if (!inspection.loadable_here)
+        return;
+    Module module;
+    if (std::optional<std::string> failure = module.load(inspection.file)) {
+        inspection.entries = "not filled: deskhost cannot load it";
+        inspection.refusals.push_back(*failure);
+        return;
+    }
+    std::string missing = module.missing_entries();
+    if (missing.empty()) {
+        inspection.entries = "every entry the host calls is filled";
+        return;
+    }
+    inspection.entries = "MeshPlugin_Register left " + missing + " empty";
+    inspection.refusals.push_back(inspection.entries);
+}
+
+int serve_inspect(const Options &options)
+{
+    const std::string &file = options.request.arguments.empty() ? options.module
+                                                                : options.request.arguments[0];
     std::string error;
-    std::optional<desk::Inspection> inspection = desk::inspect_file(file, error);
+    std::optional<Inspection> inspection = inspect_file(file, error);
     if (!inspection) {
-        desk::report("%s", error.c_str());
-        out.note("error", error);
-        out.finish(false);
+        RequestOutput::failure(options.format, request_name(options.request.kind), error);
         return 1;
     }
+    load_here(*inspection);
+    RequestOutput out(options.format, request_name(options.request.kind));
     out.inspection(*inspection);
     out.finish(inspection->refusals.empty());
     return inspection->refusals.empty() ? 0 : 1;
 }
 
+// The module's requests: walk, get, set, table and session.
+int serve_module(const Options &options)
+{
+    Module module;
+    const char *request = request_name(options.request.kind);
+    if (std::optional<std::string> failure = module.load(options.module)) {
+        RequestOutput::failure(options.format, request, *failure);
+        return 1;
+    }
+    // Only the table can be shown of a module that left an entry empty.
+    std::string missing = module.missing_entries();
+    if (!missing.empty() && options.request.kind != Request::table) {
+        RequestOutput::failure(options.format, request, "MeshPlugin_Register left " + missing + " empty");
+        return 1;
+    }
+    start_ipc(options.ipc);
+    if (missing.empty()) {
+        module.init();
+        run_until_idle();
+    }
+    int status = options.request.kind == Request::session ? run_session(module, options.format)
+                                                          : serve(module, options.request, options.format);
+    if (missing.empty())
+        module.exit();
+    stop_ipc();
+    return status;
+}
+
+// A descriptor 0, 1 or 2 the caller closed is opened on /dev/null, so that
+// no pipe or socket of the daemon's takes its number. All three are opened
+// for reading only: a session reads nothing, and what is written to a closed
+// standard output fails as any write error does.
+void make_standard_descriptors_safe()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        // open() takes the lowest free number, which is fd.
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+            _exit(1);
+    }
+}
+
 }  // namespace
 
-// Exit codes: 0 done, 1 the request failed, 2 bad usage.
+}  // namespace desk
+
+// Exit codes: 0 done, 1 the request failed, 2 bad usage, 3 (status_unknown)
+// a read did not give the value.
 int main(int argc, char **argv)
 {
+    desk::make_standard_descriptors_safe();
     // Line by line, so that output and log lines interleave as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     desk::Options options = desk::parse_command_line(argc, argv);
     desk::set_quiet(options.quiet);
     desk::set_verbose(options.verbose);
-    if (options.request.kind == desk::Request::inspect)
-        return serve_inspect(options);
-
-    desk::Module module;
-    if (std::optional<std::string> failure = module.load(options.module)) {
-        desk::report("%s", failure->c_str());
-        return 1;
-    }
-    // Only the table can be shown of a module that left an entry empty.
-    std::string missing = module.missing_entries();
-    if (!missing.empty() && options.request.kind != desk::Request::table) {
-        desk::report("MeshPlugin_Register left %s empty", missing.c_str());
-        return 1;
-    }
-    desk::start_ipc(options.ipc);
-    if (missing.empty()) {
-        module.init();
-        desk::run_until_idle();
-    }
-    int status = options.request.kind == desk::Request::session
-                     ? desk::run_session(module, options.format)
-                     : desk::serve(module, options.request, options.format);
-    if (missing.empty())
-        module.exit();
-    desk::stop_ipc();
+    int status = options.request.kind == desk::Request::inspect ? desk::serve_inspect(options)
+                                                                : desk::serve_module(options);
+    if (!desk::flush_output() && status == 0)
+        status = 1;
     return status;
 }

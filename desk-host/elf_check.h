@@ -1,6 +1,7 @@
-// A module's ELF as the device's loader and control manager see it, read
-// from the file without loading it, so that a module for the target can be
-// checked on the desk.
+// A module's ELF as the device's dynamic loader and control manager see it:
+// the program headers and the dynamic segment, read from the file without
+// loading it, so that a module for the target can be checked on the desk.
+// Section headers, which the loader never reads, decide nothing.
 #ifndef DESK_HOST_ELF_CHECK_H
 #define DESK_HOST_ELF_CHECK_H
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace desk {
-
-// False in a build without an ELF library (none is built for the target).
-extern const bool inspect_available;
 
 // The host the verdict speaks of.
 inline constexpr char device_host[] = "a 32-bit big-endian MIPS control manager";
@@ -26,16 +24,30 @@ struct Inspection {
     std::string isa;         // MIPS only, else ""
     std::string soname;      // "" when it has none
     std::string build_id;    // hexadecimal; "" when it has none
+    std::string sections;    // the section header table: "sound", or what is wrong with it
     std::vector<std::string> needed;
     std::vector<std::string> exports;
     std::vector<std::string> imports;  // a weak one is marked " (weak)"
+    // Whether deskhost can load the file to see what MeshPlugin_Register
+    // fills: it is for the machine deskhost runs on and exports it.
+    bool loadable_here = false;
+    // What loading it showed of the entry table; when it cannot be loaded
+    // here, why not.
+    std::string entries;
+    // What the device may mind though its loader does not: imports and
+    // needed libraries beyond the module's own, an ISA or FP ABI not the
+    // device's.
+    std::vector<std::string> warnings;
     // Why device_host could not load the module; empty when it could.
     std::vector<std::string> refusals;
 };
 
 // Reads `path`. Nothing, with the reason in `error`, when the file cannot be
-// read, is no ELF file, or this build cannot inspect.
+// read, is not a regular file or is no ELF file.
 std::optional<Inspection> inspect_file(const std::string &path, std::string &error);
+
+// "a b c and 7 more": the first few of a list and how many follow them.
+std::string summary(const std::vector<std::string> &words);
 
 }  // namespace desk
 

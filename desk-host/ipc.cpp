@@ -13,18 +13,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "host/csock.h"
 #include "host/zaripc.h"
-#include "host_services.h"
+#include "interrupt.h"
+#include "ipc.h"
 #include "line_socket.h"
+#include "report.h"
 
 struct zaripc {
     int unused;
@@ -139,24 +141,38 @@ void deliver(std::list<Command>::iterator command)
         dispose(command);
 }
 
-// Turns the loop until no command waits, or until `until` if given.
-void run(std::optional<Clock::time_point> until)
+constexpr Clock::time_point never = Clock::time_point::max();
+
+// Turns the loop until no command waits and, unless `until` is never, until
+// that time; Ctrl-C in a session ends it early.
+void run(Clock::time_point until)
 {
     std::vector<pollfd> watched;
     std::vector<std::list<Command>::iterator> polled;
-    while (!waiting.empty() || until) {
+    while (!waiting.empty() || until != never) {
         watched.clear();
         polled.clear();
-        Clock::time_point wake = until.value_or(Clock::time_point::max());
+        Clock::time_point wake = until;
         for (auto command = waiting.begin(); command != waiting.end(); ++command) {
             watched.push_back({command->sock->fd, POLLIN, 0});
             polled.push_back(command);
             wake = std::min(wake, command->deadline);
         }
         auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
-        int timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-        if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
-            std::perror("deskhost: poll");
+        int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+        // Ctrl-C during the request so far, or during the poll.
+        bool interrupted = desk::take_interrupt();
+        if (!interrupted && poll(watched.data(), watched.size(), timeout) < 0) {
+            if (errno != EINTR) {
+                std::perror("deskhost: poll");
+                return;
+            }
+            interrupted = desk::take_interrupt();
+            if (!interrupted)
+                continue;
+        }
+        if (interrupted) {
+            desk::report("wait cancelled; %zu command(s) still wait for an answer", waiting.size());
             return;
         }
         Clock::time_point now = Clock::now();
@@ -167,7 +183,7 @@ void run(std::optional<Clock::time_point> until)
                 fail(polled[i], "no answer from meshd within " + std::to_string(settings.timeout_ms) + " ms",
                      " got no answer");
         }
-        if (until && now >= *until)
+        if (until != never && now >= until)
             return;
     }
 }
@@ -193,7 +209,7 @@ void desk::set_caller(std::string what)
 
 void desk::run_until_idle()
 {
-    run(std::nullopt);
+    run(never);
 }
 
 void desk::run_for(int ms)
@@ -203,9 +219,17 @@ void desk::run_for(int ms)
 
 void desk::stop_ipc()
 {
-    while (!waiting.empty())
+    while (!waiting.empty()) {
+        desk::report("ipc: %s still waits for an answer as deskhost exits",
+                     quoted(waiting.front().text).c_str());
         dispose(waiting.begin());
+    }
     meshd.reset();
+}
+
+size_t desk::commands_waiting()
+{
+    return waiting.size();
 }
 
 const std::vector<desk::CommandEnd> &desk::command_ends()

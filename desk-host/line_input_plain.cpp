@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "interrupt.h"
 #include "line_input.h"
 
 namespace desk {
@@ -12,6 +13,8 @@ const bool line_editing_available = false;
 
 LineInput::LineInput() : terminal_(isatty(STDIN_FILENO) == 1)
 {
+    if (terminal_)
+        catch_interrupts();
     if (terminal_)
         std::fputs("deskhost: no line editing in this build (no line-editing library for the target); "
                    "lines are read as typed\n",
@@ -24,7 +27,18 @@ bool LineInput::next(std::string &line)
         std::fputs(session_prompt, stdout);
         std::fflush(stdout);
     }
-    return static_cast<bool>(std::getline(std::cin, line));
+    if (std::getline(std::cin, line))
+        return true;
+    // Ctrl-C cancels the line; Ctrl-D ends the session on a line of its own.
+    bool cancelled = terminal_ && take_interrupt();
+    if (terminal_)
+        std::fputc('\n', stdout);
+    if (!cancelled)
+        return false;
+    std::cin.clear();
+    std::clearerr(stdin);
+    line.clear();
+    return true;
 }
 
 }  // namespace desk

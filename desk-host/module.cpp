@@ -1,14 +1,16 @@
 #include "module.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "module_loader.h"
+#include "printable.h"
 
 namespace desk {
 
@@ -89,6 +91,10 @@ std::array<uintptr_t, field_count> words_of(const UIMod_Ops &ops)
 
 std::optional<std::string> Module::load(const std::string &path)
 {
+    // A FIFO or a device would hold dlopen up, or worse.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return "cannot load module: " + path + " is not a regular file";
     ops_.unassigned = unassigned_marker;
     std::string error;
     if (module_loader::load(path, ops_, error) == nullptr)
@@ -152,7 +158,7 @@ Module::Text Module::value(uint32_t id)
 
 int Module::set(uint32_t id, const std::string &text)
 {
-    desk::set_caller("setValue " + std::to_string(id) + " \"" + text + '"');
+    desk::set_caller("setValue " + std::to_string(id) + " \"" + printable(text) + '"');
     std::string copy = text;  // setValue takes a char*
     return ops_.setValue(host_, reinterpret_cast<void *>(uintptr_t{id}), copy.data());
 }

@@ -3,13 +3,17 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
-#include "elf_check.h"
 #include "line_input.h"
+#include "output.h"
+#include "pidfile_reader.h"
+#include "printable.h"
 
 namespace desk {
 
@@ -26,7 +30,7 @@ std::string default_module()
 
 void print_usage(const std::string &module)
 {
-    std::printf(
+    int written = std::printf(
         "usage: deskhost [options] REQUEST\n"
         "requests:\n"
         "  walk                 every value: id, name, text and its meaning\n"
@@ -35,8 +39,8 @@ void print_usage(const std::string &module)
         "  table                the entry table the module filled, field by field\n"
         "  session              requests from standard input, one a line, on one module;\n"
         "                       also: mode MODES, wait [MS], quit\n"
-        "  inspect [FILE]       the module's ELF without loading it, and whether the\n"
-        "                       device's control manager could load it%s\n"
+        "  inspect [FILE]       the module's ELF as the loader reads it, and whether the\n"
+        "                       device's control manager could load it\n"
         "options (before or after the request; -- ends them):\n"
         "  -m, --module FILE    the module to load (default: %s)\n"
         "  -d, --daemon MODES   how commands fare, one mode for each command in turn,\n"
@@ -57,24 +61,33 @@ void print_usage(const std::string &module)
         "  -v, --verbose        trace every command and PID-file lookup, time-stamped\n"
         "  -q, --quiet          no module log lines\n"
         "sessions on a terminal: %s\n",
-        inspect_available ? "" : "\n                       (not in this build: no ELF library for the target)",
         module.c_str(),
         line_editing_available ? "a prompt and line editing" : "a prompt, no line editing in this build");
+    if (written < 0)
+        output_failed(errno);
 }
 
-// The option getopt_long just took, as it was written: a short one may
-// share its word with others.
+// The option getopt_long just took, as it was written. A short one may share
+// its word with others, and a value may be the next word; getopt_long tells
+// an unknown short option by optopt, an unknown long one by optopt 0.
 std::string spelled_option(char **argv, int option)
 {
-    std::string_view word = argv[optind - 1];
-    if (word.starts_with("--"))
-        return std::string(word.substr(0, word.find('=')));
-    return std::string("-") + static_cast<char>(option);
+    if (option == '?' && optopt != 0)
+        return std::string("-") + static_cast<char>(optopt);
+    int word = optind - 1;
+    if (option != '?' && option != ':' && optarg != nullptr && optarg == argv[word] && word > 0)
+        --word;
+    std::string_view spelled = argv[word];
+    if (spelled.starts_with("--"))
+        return std::string(spelled.substr(0, spelled.find('=')));
+    return std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
 }
 
-[[noreturn]] void bad_usage(const std::string &message)
+// Ends the run with exit 2, in the output format the command line asked for
+// wherever -o stood.
+[[noreturn]] void bad_usage(Format format, const std::string &message)
 {
-    std::fprintf(stderr, "deskhost: %s\n", message.c_str());
+    RequestOutput::failure(format, "", message);
     std::exit(2);
 }
 
@@ -100,10 +113,18 @@ Options parse_command_line(int argc, char **argv)
     options.module = default_module();
     opterr = 0;  // our own one-line messages instead of getopt's
     std::string error;
+    // The first thing wrong; the options after it are still read, so that a
+    // later -o decides its form.
+    std::string usage_error;
+    auto bad_usage = [&](const std::string &message) {
+        if (usage_error.empty())
+            usage_error = message;
+    };
+    bool help = false;
     int option;
     // The leading ':' tells a missing value from an unknown option.
     while ((option = getopt_long(argc, argv, ":m:d:nr:t:o:vqh", long_options, nullptr)) != -1) {
-        std::string spelled = spelled_option(argv, option == ':' || option == '?' ? optopt : option);
+        std::string spelled = spelled_option(argv, option);
         switch (option) {
         case 'm':
             options.module = optarg;
@@ -120,7 +141,7 @@ Options parse_command_line(int argc, char **argv)
         case 'r': {
             struct stat status {};
             if (stat(optarg, &status) != 0 || !S_ISDIR(status.st_mode))
-                bad_usage("option " + spelled + ": " + optarg + " is not a directory");
+                bad_usage("option " + spelled + ": " + printable(optarg) + " is not a directory");
             set_pid_root(optarg);
             break;
         }
@@ -128,7 +149,7 @@ Options parse_command_line(int argc, char **argv)
             if (std::optional<int> ms = parse_milliseconds(optarg))
                 options.ipc.timeout_ms = *ms;
             else
-                bad_usage("option " + spelled + ": bad timeout '" + optarg + "' (1 to 60000 ms)");
+                bad_usage("option " + spelled + ": bad timeout '" + printable(optarg) + "' (1 to 60000 ms)");
             break;
         case 'o':
             if (std::string_view(optarg) == "text")
@@ -136,7 +157,7 @@ Options parse_command_line(int argc, char **argv)
             else if (std::string_view(optarg) == "json")
                 options.format = Format::json;
             else
-                bad_usage("option " + spelled + ": unknown output '" + optarg + "' (text, json)");
+                bad_usage("option " + spelled + ": unknown output '" + printable(optarg) + "' (text, json)");
             break;
         case 'v':
             options.verbose = true;
@@ -145,22 +166,29 @@ Options parse_command_line(int argc, char **argv)
             options.quiet = true;
             break;
         case 'h':
-            print_usage(options.module);
-            std::exit(0);
-        case ':':
-            for (const auto &value : values) {
-                if (value.option == optopt)
-                    bad_usage("option " + spelled + " needs " + value.value);
-            }
-            bad_usage("option " + spelled + " needs a value");
+            help = true;
+            break;
+        case ':': {
+            const auto *value = std::find_if(std::begin(values), std::end(values),
+                                             [](const auto &known) { return known.option == optopt; });
+            bad_usage("option " + spelled + " needs " +
+                      (value != std::end(values) ? value->value : "a value"));
+            break;
+        }
         default:
-            bad_usage("unknown option '" + spelled + "'; see deskhost --help");
+            bad_usage("unknown option '" + printable(spelled) + "'; see deskhost --help");
         }
     }
+    if (help && usage_error.empty()) {
+        print_usage(options.module);
+        std::exit(flush_output() ? 0 : 1);
+    }
+    if (!usage_error.empty())
+        desk::bad_usage(options.format, usage_error);
     std::optional<Request> request =
         parse_request({argv + optind, argv + argc}, Source::command_line, error);
     if (!request)
-        bad_usage(error);
+        desk::bad_usage(options.format, error);
     options.request = *request;
     return options;
 }

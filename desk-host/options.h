@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "request.h"
 
 namespace desk {

@@ -1,8 +1,13 @@
 #include "output.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
+
+#include "report.h"
 
 namespace desk {
 
@@ -11,6 +16,20 @@ struct RequestOutput::Json {
 };
 
 namespace {
+
+int first_write_error = 0;
+
+// Every line deskhost writes on standard output goes through here, so that
+// the first write error is kept with its errno.
+__attribute__((format(printf, 1, 2))) void print(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vprintf(format, arguments);
+    va_end(arguments);
+    if (written < 0)
+        output_failed(errno);
+}
 
 std::string text_line(const ValueReading &reading)
 {
@@ -55,22 +74,13 @@ std::string verdict(const Inspection &inspection)
     return std::string(device_host) + " cannot load it: " + why;
 }
 
-std::string joined(const std::vector<std::string> &words)
-{
-    if (words.empty())
-        return "(none)";
-    std::string line;
-    for (const std::string &word : words)
-        line += (line.empty() ? "" : " ") + word;
-    return line;
-}
-
 }  // namespace
 
 RequestOutput::RequestOutput(Format format, std::string_view request)
     : format_(format), request_(request), json_(std::make_unique<Json>())
 {
-    json_->object["request"] = request_;
+    if (!request_.empty())
+        json_->object["request"] = request_;
 }
 
 RequestOutput::~RequestOutput() = default;
@@ -78,7 +88,7 @@ RequestOutput::~RequestOutput() = default;
 void RequestOutput::reading(const ValueReading &reading)
 {
     if (format_ == Format::text) {
-        std::printf("%s\n", text_line(reading).c_str());
+        print("%s\n", text_line(reading).c_str());
         return;
     }
     if (request_ == "walk")
@@ -90,7 +100,7 @@ void RequestOutput::reading(const ValueReading &reading)
 void RequestOutput::set_result(std::string_view asked, int result)
 {
     if (format_ == Format::text) {
-        std::printf("setValue: %d\n", result);
+        print("setValue: %d\n", result);
         return;
     }
     json_->object["asked"] = asked;
@@ -100,7 +110,7 @@ void RequestOutput::set_result(std::string_view asked, int result)
 void RequestOutput::field(const Module::Field &field)
 {
     if (format_ == Format::text) {
-        std::printf("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
+        print("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
         return;
     }
     json_->object["fields"].push_back({{"index", field.index}, {"field", field.name}, {"content", field.content}});
@@ -109,7 +119,7 @@ void RequestOutput::field(const Module::Field &field)
 void RequestOutput::inspection(const Inspection &inspection)
 {
     if (format_ == Format::text) {
-        const std::pair<const char *, std::string> lines[] = {
+        std::vector<std::pair<const char *, std::string>> lines = {
             {"file", inspection.file},
             {"class", inspection.elf_class},
             {"byte order", inspection.byte_order},
@@ -118,15 +128,19 @@ void RequestOutput::inspection(const Inspection &inspection)
             {"fp abi", inspection.fp_abi},
             {"isa", inspection.isa},
             {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
-            {"needed", joined(inspection.needed)},
+            {"needed", summary(inspection.needed)},
             {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
-            {"exports", joined(inspection.exports)},
-            {"imports", joined(inspection.imports)},
-            {"verdict", verdict(inspection)},
+            {"exports", summary(inspection.exports)},
+            {"imports", summary(inspection.imports)},
+            {"sections", inspection.sections},
+            {"entries", inspection.entries},
         };
+        for (const std::string &warning : inspection.warnings)
+            lines.emplace_back("warning", warning);
+        lines.emplace_back("verdict", verdict(inspection));
         for (const auto &[key, value] : lines) {
             if (!value.empty())
-                std::printf("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
+                print("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
         }
         return;
     }
@@ -145,6 +159,9 @@ void RequestOutput::inspection(const Inspection &inspection)
     object["build_id"] = inspection.build_id;
     object["exports"] = inspection.exports;
     object["imports"] = inspection.imports;
+    object["sections"] = inspection.sections;
+    object["entries"] = inspection.entries;
+    object["warnings"] = inspection.warnings;
     object["loadable"] = inspection.refusals.empty();
     object["refusals"] = inspection.refusals;
     object["verdict"] = verdict(inspection);
@@ -155,13 +172,45 @@ void RequestOutput::note(const char *key, std::string_view text)
     json_->object[key] = text;
 }
 
+void output_failed(int error)
+{
+    if (first_write_error == 0)
+        first_write_error = error;
+}
+
+bool flush_output()
+{
+    if (std::fflush(stdout) != 0)
+        output_failed(errno);
+    if (first_write_error == 0 && std::ferror(stdout) == 0)
+        return true;
+    if (first_write_error != 0)
+        report("cannot write standard output: %s", std::strerror(first_write_error));
+    else
+        report("cannot write standard output");
+    return false;
+}
+
+void RequestOutput::note(const char *key, int number)
+{
+    json_->object[key] = number;
+}
+
+void RequestOutput::failure(Format format, std::string_view request, const std::string &error)
+{
+    report("%s", error.c_str());
+    RequestOutput out(format, request);
+    out.note("error", error);
+    out.finish(false);
+}
+
 void RequestOutput::finish(bool ok)
 {
     if (format_ == Format::text)
         return;
     json_->object["ok"] = ok;
     // A module's text need not be UTF-8; what is not comes out as U+FFFD.
-    std::printf("%s\n", json_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    print("%s\n", json_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
 }  // namespace desk

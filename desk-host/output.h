@@ -14,6 +14,12 @@
 
 namespace desk {
 
+// Flushes standard output. False, with a report, when some of what deskhost
+// wrote there could not be written.
+bool flush_output();
+// Keeps `error`, an errno, unless a write to standard output failed before.
+void output_failed(int error);
+
 // A read of one value, and the meaning of its text where deskhost knows it.
 struct ValueReading {
     uint32_t id;
@@ -26,6 +32,8 @@ struct ValueReading {
 // it interleaves with the log lines; JSON goes out as one object at finish().
 class RequestOutput {
 public:
+    // An empty `request` for a failure that belongs to no request, such as
+    // bad usage: its JSON object has no "request".
     RequestOutput(Format format, std::string_view request);
     ~RequestOutput();
     RequestOutput(const RequestOutput &) = delete;
@@ -42,8 +50,13 @@ public:
     // JSON only: a text for scripts, such as "error" or "why". The text
     // output has it on standard error already.
     void note(const char *key, std::string_view text);
+    void note(const char *key, int number);
     // Ends the request; `ok` is whether it succeeded.
     void finish(bool ok);
+
+    // A failure in both forms: the line on standard error, and in JSON the
+    // object with it as "error".
+    static void failure(Format format, std::string_view request, const std::string &error);
 
 private:
     struct Json;

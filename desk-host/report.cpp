@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "host_services.h"
+#include "report.h"
 
 namespace {
 

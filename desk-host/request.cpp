@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "printable.h"
+
 namespace desk {
 
 namespace {
@@ -70,7 +72,7 @@ std::optional<Request> parse_request(const std::vector<std::string> &words, Sour
         }
         return Request{request.kind, {words.begin() + 1, words.end()}};
     }
-    error = "unknown request '" + words[0] + "' (" + known_requests(source) + ")";
+    error = "unknown request '" + printable(words[0]) + "' (" + known_requests(source) + ")";
     return std::nullopt;
 }
 
@@ -97,7 +99,7 @@ std::optional<CommandModes> parse_modes(std::string_view list, std::string &erro
         const auto *found = std::find_if(std::begin(known), std::end(known),
                                          [&](const auto &mode) { return name == mode.name; });
         if (found == std::end(known)) {
-            error = "unknown daemon mode '" + std::string(name) +
+            error = "unknown daemon mode '" + printable(name) +
                     "' (flag, 0, 1, garbage, silent, fail, down, noipc)";
             return std::nullopt;
         }

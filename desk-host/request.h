@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_services.h"
+#include "ipc.h"
 
 namespace desk {
 

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "output.h"
+#include "printable.h"
+#include "report.h"
 #include "values.h"
 
 namespace desk {
@@ -34,6 +36,28 @@ std::string shown(const ValueReading &reading)
     return reading.value.text + (reading.meaning.empty() ? "" : " (" + std::string(reading.meaning) + ")");
 }
 
+// A read that did not give the value: getValue failed, or gave the text that
+// says the module does not know it.
+bool unknown(const ValueReading &reading)
+{
+    if (reading.value.result != 0)
+        return true;
+    const KnownValue *known = known_value(reading.name.text);
+    return known != nullptr && !known->unknown.empty() && reading.value.text == known->unknown;
+}
+
+// Reports a read that did not give the value, with how the last command
+// ended: the module's knowledge of a value follows its commands' fates.
+int reported_unknown(const ValueReading &reading, RequestOutput &out)
+{
+    const std::vector<CommandEnd> &ends = command_ends();
+    std::string why = reading.name.text + " is " + shown(reading) + ": " +
+                      (ends.empty() ? "no command has ended" : ends.back().brief);
+    report("%s", why.c_str());
+    out.note("why", why);
+    return status_unknown;
+}
+
 int failed(RequestOutput &out, const std::string &why)
 {
     report("%s", why.c_str());
@@ -49,7 +73,7 @@ std::optional<uint32_t> resolve(Module &module, const std::string &wanted, std::
         if (number ? *number == id : module.name(id).text == wanted)
             return id;
     }
-    error = number ? "no value with id " + wanted : "no value named '" + wanted + "'";
+    error = number ? "no value with id " + printable(wanted) : "no value named '" + printable(wanted) + "'";
     return std::nullopt;
 }
 
@@ -62,10 +86,12 @@ std::string why_not_taken(const std::string &name, const std::string &asked, int
         if (known->writable.empty())
             return name + " is read-only";
         if (std::find(known->writable.begin(), known->writable.end(), asked) == known->writable.end())
-            return name + " takes " + writable_texts(*known) + ", not '" + asked + "'";
+            return name + " takes " + writable_texts(*known) + ", not '" + printable(asked) + "'";
     }
-    return name + " is " + shown(now) + ", not " + asked + ": " +
-           (last_end ? last_end->brief : "nothing was sent");
+    std::string why = name + " is " + shown(now) + ", not " + printable(asked) + ": ";
+    if (last_end)
+        return why + last_end->brief;
+    return why + (commands_waiting() > 0 ? "its command still waits for an answer" : "nothing was sent");
 }
 
 int set(Module &module, uint32_t id, const std::string &asked, RequestOutput &out)
@@ -99,10 +125,15 @@ int serve(Module &module, const Request &request, Format format)
 {
     RequestOutput out(format, request_name(request.kind));
     if (request.kind == Request::walk) {
-        for (uint32_t id : module.ids())
-            out.reading(read(module, id));
-        out.finish(true);
-        return 0;
+        int status = 0;
+        for (uint32_t id : module.ids()) {
+            ValueReading reading = read(module, id);
+            out.reading(reading);
+            if (unknown(reading))
+                status = reported_unknown(reading, out);
+        }
+        out.finish(status == 0);
+        return status;
     }
     if (request.kind == Request::table) {
         for (const Module::Field &field : module.table())
@@ -119,9 +150,11 @@ int serve(Module &module, const Request &request, Format format)
         return failed(out, error);
     if (request.kind == Request::set)
         return set(module, *id, request.arguments[1], out);
-    out.reading(read(module, *id));
-    out.finish(true);
-    return 0;
+    ValueReading reading = read(module, *id);
+    out.reading(reading);
+    int status = unknown(reading) ? reported_unknown(reading, out) : 0;
+    out.finish(status == 0);
+    return status;
 }
 
 }  // namespace desk

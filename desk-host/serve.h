@@ -8,7 +8,12 @@
 
 namespace desk {
 
-// Serves `request` and returns its exit status: 0 done, 1 failed.
+// The exit status of a request whose value could not be known: a read that
+// gave the module's unknown text, or none.
+inline constexpr int status_unknown = 3;
+
+// Serves `request` and returns its exit status: 0 done, 1 failed,
+// status_unknown.
 int serve(Module &module, const Request &request, Format format);
 
 }  // namespace desk

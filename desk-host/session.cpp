@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host_services.h"
+#include "ipc.h"
 #include "line_input.h"
+#include "output.h"
+#include "printable.h"
+#include "report.h"
 #include "request.h"
 #include "serve.h"
 
@@ -37,7 +40,7 @@ std::string steer(const Request &request)
     } else if (std::optional<int> ms = parse_milliseconds(request.arguments[0])) {
         run_for(*ms);
     } else {
-        error = "bad wait '" + request.arguments[0] + "' (1 to 60000 ms)";
+        error = "bad wait '" + printable(request.arguments[0]) + "' (1 to 60000 ms)";
     }
     return error;
 }
@@ -50,11 +53,19 @@ int run_session(Module &module, Format format)
     int status = 0;
     std::string line;
     for (int number = 1; input.next(line); ++number) {
+        // A file written with CR LF line ends reads as one written with LF.
+        if (line.ends_with('\r'))
+            line.pop_back();
         std::vector<std::string> words = words_of(line);
         if (words.empty() || words[0].starts_with('#'))
             continue;
         std::string error;
-        std::optional<Request> request = parse_request(words, Source::session, error);
+        std::optional<Request> request;
+        // A NUL would cut the texts the module and the messages are given.
+        if (has_control_byte(line))
+            error = "a control byte in '" + printable(line) + "'; the line is not served";
+        else
+            request = parse_request(words, Source::session, error);
         if (request && request->kind == Request::quit)
             break;
         if (request && request->kind != Request::mode && request->kind != Request::wait) {
@@ -65,7 +76,11 @@ int run_session(Module &module, Format format)
             error = steer(*request);
         if (!error.empty()) {
             report("line %d: %s", number, error.c_str());
-            status = 2;
+            RequestOutput out(format, "");
+            out.note("line", number);
+            out.note("error", error);
+            out.finish(false);
+            status = std::max(status, 2);
         }
     }
     return status;

@@ -10,7 +10,7 @@ constexpr std::string_view loop_prevention_writable[] = {"1", "2"};
 constexpr TextMeaning capture_trace_texts[] = {{"0", "not running"}, {"1", "running"}};
 
 constexpr KnownValue known[] = {
-    {"loop_prevention_state", loop_prevention_texts, loop_prevention_writable},
+    {"loop_prevention_state", loop_prevention_texts, loop_prevention_writable, "0"},
     {"capture_topology_trace_is_running", capture_trace_texts, {}},
 };
 

@@ -18,6 +18,7 @@ struct KnownValue {
     std::string_view name;
     std::span<const TextMeaning> texts;  // what a read gives
     std::span<const std::string_view> writable;  // what a write takes; none: read-only
+    std::string_view unknown = {};               // the text of a value the module could not know
 };
 
 // The value of that name, or nullptr for one deskhost does not know.

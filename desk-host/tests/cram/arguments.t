@@ -2,11 +2,9 @@ The command line: options, requests and what deskhost says of a wrong one.
 
 --help shows the requests and the options. Its default module is the one
 the build made, wherever the build tree lies, and its last line tells
-whether the build has line editing. A build without inspect says so in a
-line under inspect (see inspect_unavailable.t), which is left out here.
+whether the build has line editing.
 
-  $ set -o pipefail
-  $ deskhost --help | grep -v '^ *(not in this build'
+  $ deskhost --help
   usage: deskhost [options] REQUEST
   requests:
     walk                 every value: id, name, text and its meaning
@@ -15,7 +13,7 @@ line under inspect (see inspect_unavailable.t), which is left out here.
     table                the entry table the module filled, field by field
     session              requests from standard input, one a line, on one module;
                          also: mode MODES, wait [MS], quit
-    inspect [FILE]       the module's ELF without loading it, and whether the
+    inspect [FILE]       the module's ELF as the loader reads it, and whether the
                          device's control manager could load it
   options (before or after the request; -- ends them):
     -m, --module FILE    the module to load (default: */src/pelnor-plugin/libmesh_plugin.so.0) (glob)

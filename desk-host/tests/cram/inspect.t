@@ -1,18 +1,21 @@
-Inspect: the module's ELF read without loading it, and whether the
+Inspect: the module's ELF as the device's loader reads it, and whether the
 device's control manager could load it.
 
-inspect reads the file's ELF header, its dynamic section and its symbols,
-and judges it as the control manager on the device would: 32-bit,
-big-endian MIPS, exporting MeshPlugin_Register and nothing else. It exits
-0 when the module would load. Only a build with an ELF library has it.
+inspect reads the file's ELF header, its program headers and its dynamic
+segment, and judges it as the control manager on the device would:
+32-bit, big-endian MIPS, exporting MeshPlugin_Register and nothing else.
+It exits 0 when the module would load. inspect_loader.t shows the
+loader's view, inspect_here.t what loading the file here adds. The cases
+here are on the desk's own modules, so they run where deskhost is native.
 
-  $ case " $DESKHOST_FEATURES " in *" inspect "*) ;; *) exit 80 ;; esac
+  $ case " $DESKHOST_FEATURES " in *" native "*) ;; *) exit 80 ;; esac
 
 The module of a desk build is no module for the device. Its path, build
 id, needed libraries and imports change with the build (a sanitizer adds
-imports of its own), so they are matched with patterns:
+imports of its own, and with them warnings, left out here), so they are
+matched with patterns:
 
-  $ deskhost inspect "$MODULE"
+  $ deskhost inspect "$MODULE" | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
   file:       */src/pelnor-plugin/libmesh_plugin.so.0 (glob)
   class:      ELF64
   byte order: little endian
@@ -22,13 +25,23 @@ imports of its own), so they are matched with patterns:
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register
-  imports:    * pidfile_read * (glob)
+  imports:    * and * more (glob)
+  sections:   sound
+  entries:    every entry the host calls is filled
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS
-  [1]
+  exit 1
+
+The list of imports is long, so the text shows its first few; the JSON
+form has it whole, the host's functions among it:
+
+  $ deskhost -o json inspect "$MODULE" | python3 -c '
+  > import json, sys; imports = json.load(sys.stdin)["imports"]
+  > print(all(name in imports for name in ["pidfile_read", "zicmd_docommand", "slab_dstrdup"]))'
+  True
 
 Without a file, inspect reads the module deskhost would load:
 
-  $ deskhost inspect
+  $ deskhost inspect | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
   file:       */src/pelnor-plugin/libmesh_plugin.so.0 (glob)
   class:      ELF64
   byte order: little endian
@@ -38,15 +51,17 @@ Without a file, inspect reads the module deskhost would load:
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register
-  imports:    * pidfile_read * (glob)
+  imports:    * and * more (glob)
+  sections:   sound
+  entries:    every entry the host calls is filled
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS
-  [1]
+  exit 1
 
 A shared object that exports another function instead of
 MeshPlugin_Register:
 
   $ ln -s "$FIXTURES" fixtures
-  $ deskhost inspect fixtures/no_register.so
+  $ deskhost inspect fixtures/no_register.so | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
   file:       fixtures/no_register.so
   class:      ELF64
   byte order: little endian
@@ -57,8 +72,10 @@ MeshPlugin_Register:
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Unregister
   imports:    * (glob)
+  sections:   sound
+  entries:    not checked: no MeshPlugin_Register
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister
-  [1]
+  exit 1
 
 A file that is no ELF file, and one that is not there:
 
@@ -82,5 +99,5 @@ With -o json, the same as one object: the refusals one by one, and "ok"
 as the verdict:
 
   $ deskhost -o json inspect fixtures/no_register.so
-  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","exports":["MeshPlugin_Unregister"],"imports":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
+  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","exports":["MeshPlugin_Unregister"],"imports":[*],"sections":"sound","entries":"not checked: no MeshPlugin_Register","warnings":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
   [1]

@@ -27,6 +27,10 @@ level, and MeshPlugin_Register its only export:
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register
   imports:    slab_dstrdup
+  sections:   sound
+  entries:    not checked: the file is not for the machine deskhost runs on
+  warning:    ISA MIPS32r2: a MIPS32 release 1 core, such as the 4Kc, cannot run it
+  warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
 Without MeshPlugin_Register:
@@ -44,6 +48,10 @@ Without MeshPlugin_Register:
   build id:   [0-9a-f]{40} (re)
   exports:    (none)
   imports:    (none)
+  sections:   sound
+  entries:    not checked: no MeshPlugin_Register
+  warning:    ISA MIPS32r2: a MIPS32 release 1 core, such as the 4Kc, cannot run it
+  warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: no MeshPlugin_Register
   [1]
 
@@ -62,5 +70,9 @@ With an export besides it:
   build id:   [0-9a-f]{40} (re)
   exports:    MeshPlugin_Register extra_entry
   imports:    slab_dstrdup
+  sections:   sound
+  entries:    not checked: the file is not for the machine deskhost runs on
+  warning:    ISA MIPS32r2: a MIPS32 release 1 core, such as the 4Kc, cannot run it
+  warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: extra export extra_entry
   [1]

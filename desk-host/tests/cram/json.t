@@ -31,6 +31,7 @@ standard error the lines that tell what went wrong:
   $ deskhost -q -o json -d 1,fail set 1 2 >/dev/null
   deskhost: ipc: "ldap ldap set_loop_prevention_enabled 1" failed: meshd closed the connection without an answer
   deskhost: loop_prevention_state is 0 (unknown), not 2: "ldap ldap set_loop_prevention_enabled 1" failed
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
   [1]
 
 A request that fails before it is served has an error, and says it on

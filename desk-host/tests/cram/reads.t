@@ -82,12 +82,17 @@ which means disabled:
   1 loop_prevention_state 1 (disabled)
 
 An answer the module cannot read leaves the value unknown, and the module
-says so:
+says so. A read that does not give the value exits 3, with a line naming
+how the last command fared; the query the read sent itself is still
+waiting when deskhost exits, and that is reported too:
 
   $ deskhost -d garbage get 1
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "enabled" (glob)
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received unknown loop prevention state "enabled" (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): meshd answered "enabled"
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
 A daemon that never answers: the read does not wait for it, and deskhost
 tells when -t's time has run out:
@@ -95,13 +100,18 @@ tells when -t's time has run out:
   $ deskhost -d silent -t 200 get 1
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: no answer from meshd within 200 ms
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" got no answer
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
-A daemon that closes the connection without an answer; the read still
-exits 0, since reading an unknown value is no failure:
+A daemon that closes the connection without an answer:
 
   $ deskhost -d fail get 1
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
+  [3]
 
 -v traces each command, time-stamped in seconds since the start: here the
 module's first query (at init) fails, and the read sends another:
@@ -111,6 +121,9 @@ module's first query (at init) fails, and the read sends another:
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  [3]
 
 The time stamp's form:
 
@@ -125,6 +138,8 @@ No daemon: neither query is accepted:
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" not accepted: meshd is down
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" was not sent
+  [3]
 
 No IPC handle (-n): the module has nothing to send its queries with, and
 its cache never changes:
@@ -135,6 +150,8 @@ its cache never changes:
   deskhost: ipc: no handle for the command of getValue 1
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_execute_command(): Pelnor IPC endpoint is not set (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): no IPC handle, so nothing was sent
+  [3]
 
   $ deskhost -v -n get 1
   deskhost: [?.???] ipc: no handle for the command of init (glob)
@@ -142,3 +159,5 @@ its cache never changes:
   deskhost: [?.???] ipc: no handle for the command of getValue 1 (glob)
   error: [src/pelnor-plugin/mesh_plugin:*] zicmd_execute_command(): Pelnor IPC endpoint is not set (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): no IPC handle, so nothing was sent (glob)
+  [3]

@@ -22,11 +22,13 @@ the wait the reads are served from the cache without a command
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" answered "1" (glob)
   info: [src/pelnor-plugin/mesh_plugin:*] zicmd_loop_prevention_state_data_ready(): Received line "1" (glob)
   info: [src/pelnor-plugin/mesh_plugin:*] set_loop_prevention_state(): Cached loop prevention state changed to 2 (glob)
   1 loop_prevention_state 2 (enabled)
   1 loop_prevention_state 2 (enabled)
+  [3]
 
 While the cache is unknown every read sends a query of its own
 (unknown_reads.session):
@@ -36,10 +38,17 @@ While the cache is unknown every read sends a query of its own
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  [3]
 
 Reads that the cache serves need no IPC handle: here it goes away after
 the first query, and the reads still show the value that query brought:
@@ -89,7 +98,9 @@ mode changes how the daemon answers from the next command on
   $ deskhost -q -d fail session < "$SESSIONS/mode_switch.session"
   deskhost: ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer
   1 loop_prevention_state 0 (unknown)
+  deskhost: loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed
   1 loop_prevention_state 1 (disabled)
+  [3]
 
 wait MS returns after that long even though the query still waits for an
 answer that does not come; the next read sends another
@@ -100,8 +111,13 @@ answer that does not come; the next read sends another
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" failed: meshd closed the connection without an answer (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
   deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" sent to meshd (glob)
   1 loop_prevention_state 0 (unknown)
+  deskhost: [?.???] loop_prevention_state is 0 (unknown): "ldap ldap show_loop_prevention_enabled" failed (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  deskhost: [?.???] ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits (glob)
+  [3]
 
 A module that asks for its IPC handle twice before each command still
 takes one -d mode a command (read_wait_read.session, with the fixture
@@ -110,6 +126,7 @@ handle_twice.so, whose value reads as the daemon's last answer):
   $ deskhost -q -m "$FIXTURES/handle_twice.so" -d 0,1 session < "$SESSIONS/read_wait_read.session"
   1 reply 0
   1 reply 1
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
 
 A line deskhost cannot read is reported with its number, the session goes
 on, and it exits 2 (bad_lines.session):

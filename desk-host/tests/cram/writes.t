@@ -98,6 +98,7 @@ The daemon closes the connection before it answers; the cache is unknown:
   deskhost: ipc: "ldap ldap set_loop_prevention_enabled 1" failed: meshd closed the connection without an answer
   1 loop_prevention_state 0 (unknown)
   deskhost: loop_prevention_state is 0 (unknown), not 2: "ldap ldap set_loop_prevention_enabled 1" failed
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
   [1]
 
 The daemon never answers within -t's time:
@@ -107,6 +108,7 @@ The daemon never answers within -t's time:
   deskhost: ipc: "ldap ldap set_loop_prevention_enabled 0" failed: no answer from meshd within 200 ms
   1 loop_prevention_state 0 (unknown)
   deskhost: loop_prevention_state is 0 (unknown), not 1: "ldap ldap set_loop_prevention_enabled 0" got no answer
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
   [1]
 
 No daemon: the command is not accepted, and setValue returns -1:
@@ -153,6 +155,7 @@ An answer the module cannot read:
   info: [src/pelnor-plugin/mesh_plugin:*] set_loop_prevention_state(): Cached loop prevention state changed to 0 (glob)
   1 loop_prevention_state 0 (unknown)
   deskhost: loop_prevention_state is 0 (unknown), not 2: meshd answered "enabled"
+  deskhost: ipc: "ldap ldap show_loop_prevention_enabled" still waits for an answer as deskhost exits
   [1]
 
 -v traces the command and its answer:

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/clogger.h"
-#include "host_services.h"
+#include "module_log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// The desk host's side of the host services a module links against
-// (include/host/*.h): what the command line sets, the IPC event loop, and
-// the lines deskhost writes about them.
-#ifndef DESK_HOST_HOST_SERVICES_H
-#define DESK_HOST_HOST_SERVICES_H
+// The host's IPC as deskhost provides it (message_if_get_zaripc,
+// zicmd_docommand, csock_getline, csock_close): an event loop over local
+// sockets to the simulated mesh daemon, and how each command fares.
+#ifndef DESK_HOST_IPC_H
+#define DESK_HOST_IPC_H
 
 #include <string>
 #include <vector>
@@ -10,20 +10,6 @@
 #include "mesh_daemon.h"
 
 namespace desk {
-
-// Module log lines go to standard error unless quiet.
-void set_quiet(bool quiet);
-
-// pidfile_read looks up every path under this directory; "" is the real root.
-void set_pid_root(std::string root);
-
-// With verbose on, trace() writes a line and every line of both carries the
-// seconds since the start, so that the trace reads as a timeline.
-void set_verbose(bool verbose);
-// A line of the -v trace: "deskhost: [SECONDS] TEXT".
-__attribute__((format(printf, 1, 2))) void trace(const char *format, ...);
-// A line every run shows: "deskhost: TEXT", stamped as a trace line under -v.
-__attribute__((format(printf, 1, 2))) void report(const char *format, ...);
 
 // How the IPC treats one command.
 struct CommandMode {
@@ -52,13 +38,15 @@ void set_caller(std::string caller);
 void run_until_idle();
 // The same, but returns after `ms` milliseconds even if commands still wait.
 void run_for(int ms);
-// Drops the commands still waiting, unreported, and stops the daemon.
+// Drops the commands still waiting, reporting each, and stops the daemon.
 void stop_ipc();
 // How a command ended, in full as the report and trace give it, and in brief.
 struct CommandEnd {
     std::string full;   // "\"ldap ldap show_loop_prevention_enabled\" failed: meshd closed ..."
     std::string brief;  // "\"ldap ldap show_loop_prevention_enabled\" failed"
 };
+// How many commands wait for an answer.
+size_t commands_waiting();
 // Every command that has ended, in the order they ended.
 const std::vector<CommandEnd> &command_ends();
 

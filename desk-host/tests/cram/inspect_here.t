@@ -1,0 +1,35 @@
+inspect on a file for the machine deskhost runs on also loads it, as a
+request would, so that its verdict agrees with what deskhost does with the
+file. This holds natively and under the emulator alike.
+
+A module whose MeshPlugin_Register leaves an entry empty is refused:
+
+  $ deskhost inspect $FIXTURES/empty_entry.so | grep -E '^(entries|verdict):'
+  entries:    MeshPlugin_Register left getValue empty
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: *MeshPlugin_Register left getValue empty (glob)
+  $ deskhost -q -m $FIXTURES/empty_entry.so get 1
+  deskhost: MeshPlugin_Register left getValue empty
+  [1]
+
+The module with its section header table pointing past the end of the file
+loads and serves, and inspect still finds its one export:
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > wide = data[4] == 2; order = "big" if data[5] == 2 else "little"
+  > at, size = (40, 8) if wide else (32, 4)
+  > data[at:at + size] = (0x7ffffff0).to_bytes(size, order); open("damaged.so", "wb").write(data)
+  > ' $MODULE
+  $ deskhost -q -m ./damaged.so get 1
+  1 loop_prevention_state 2 (enabled)
+  $ deskhost inspect damaged.so | grep -E '^(exports|sections|entries):'
+  exports:    MeshPlugin_Register
+  sections:   damaged (the table ends past the end of the file)
+  entries:    every entry the host calls is filled
+
+A long list, such as the exports of deskhost itself, is summarised: a few
+names and how many follow, on lines of a readable length.
+
+  $ deskhost inspect $DESKHOST_PROGRAM | grep -E '^exports:' | grep -Eo ' and [0-9]+ more$' | sed 's/[0-9][0-9]*/N/'
+   and N more
+  $ deskhost inspect $DESKHOST_PROGRAM | awk 'length > 600 { print "too long:", substr($0, 1, 20) }'

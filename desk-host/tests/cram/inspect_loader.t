@@ -1,0 +1,89 @@
+inspect reads a module for the target as the device's dynamic loader does:
+the program headers and the dynamic segment. What the section headers say
+decides nothing, but a damaged table is named. The fixtures are built by
+the desk's cross compiler.
+
+  $ [[ " $DESKHOST_FEATURES " == *" mips-fixtures "* ]] || exit 80
+
+A module as the firmware builds it, MIPS32 release 1 with the FP ABI "any",
+loads on every device:
+
+  $ deskhost inspect $FIXTURES/mips_release_1.so
+  file:       */mips_release_1.so (glob)
+  class:      ELF32
+  byte order: big endian
+  machine:    MIPS
+  type:       shared object
+  fp abi:     any: hard or soft float
+  isa:        MIPS32r1
+  soname:     libmesh_plugin.so.0
+  needed:     (none)
+  build id:   [0-9a-f]{40} (re)
+  exports:    MeshPlugin_Register
+  imports:    slab_dstrdup
+  sections:   sound
+  entries:    not checked: the file is not for the machine deskhost runs on
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+Release-2 code and a hard-float FP ABI, the cross compiler's defaults, load
+too, with a warning each: a 4Kc core or a soft-float userland would fail.
+
+  $ deskhost inspect $FIXTURES/mips_module.so | grep -E '^(warning|verdict):'
+  warning:    ISA MIPS32r2: a MIPS32 release 1 core, such as the 4Kc, cannot run it
+  warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+An import the module must not have, and a needed library the device need
+not have:
+
+  $ deskhost inspect $FIXTURES/mips_malloc.so | grep -E '^(imports|warning|verdict):'
+  imports:    malloc slab_dstrdup
+  warning:    imports malloc: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+  $ deskhost inspect $FIXTURES/mips_needs_libm.so | grep -E '^(warning|verdict):'
+  warning:    needs libm.so.6 libgcc_s.so.1: the device provides libstdc++.so.6 and libc.so.6 only
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+A file cut short cannot be loaded, whatever else is in it:
+
+  $ head -c 200 $FIXTURES/mips_release_1.so > cut.so
+  $ deskhost inspect cut.so | grep -E '^(exports|verdict):'
+  exports:    (none)
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 200 bytes, its program headers end at byte * (glob)
+  $ head -c 600 $FIXTURES/mips_release_1.so > segments_cut.so
+  $ deskhost inspect segments_cut.so | grep -E '^(sections|verdict):'
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 600 bytes, its segments end at byte *; no readable hash table: the loader finds no symbol (glob)
+
+Cut after its segments, it loads, and only the tools that read sections
+miss what is gone:
+
+  $ head -c 2000 $FIXTURES/mips_release_1.so > tail_cut.so
+  $ deskhost inspect tail_cut.so | grep -E '^(sections|verdict):'
+  sections:   damaged (the table ends past the end of the file)
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+Section headers that point past the end of the file, or a table of zeros,
+leave the loader's view as it was (e_shoff is the word at byte 32 of an
+ELF32 header):
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > shoff = int.from_bytes(data[32:36], "big"); shnum = int.from_bytes(data[48:50], "big")
+  > open("zeroed.so", "wb").write(data[:shoff] + bytes(40 * shnum) + data[shoff + 40 * shnum:])
+  > data[32:36] = (0x7ffffff0).to_bytes(4, "big"); open("past.so", "wb").write(data)
+  > ' $FIXTURES/mips_release_1.so
+  $ for file in zeroed.so past.so; do deskhost inspect $file | grep -E '^(exports|sections|verdict):'; done
+  exports:    MeshPlugin_Register
+  sections:   damaged (no section holds the dynamic segment)
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+  exports:    MeshPlugin_Register
+  sections:   damaged (the table ends past the end of the file)
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+The JSON form lists the warnings and refusals for a script:
+
+  $ deskhost -o json inspect $FIXTURES/mips_malloc.so | python3 -c '
+  > import json, sys; o = json.load(sys.stdin); print(o["loadable"], o["refusals"], len(o["warnings"]), o["ok"])'
+  True [] 1 True
