@@ -38,8 +38,8 @@ void floor_host_string_copy(benchmark::State &state)
     }
 }
 
-void read_and_release(benchmark::State &state,
-                      int (*UIMod_Ops::*const read)(void *, void *, char **), void *id)
+void read_and_release(benchmark::State &state, int (*UIMod_Ops::*const read)(void *, void *, char **),
+                      void *id)
 {
     unsigned long sent = bench_host_commands_sent();
     for (auto _ : state) {

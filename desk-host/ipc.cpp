@@ -34,7 +34,7 @@ struct zaripc {
 
 struct csock {
     int fd;
-    std::string received;          // bytes read past the lines handed out
+    std::string received;           // bytes read past the lines handed out
     std::deque<std::string> lines;  // handed out; a deque keeps them in place until the close
     bool at_end = false;            // the daemon closed its end
     bool closed = false;
@@ -258,7 +258,8 @@ extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *co
     std::string text = command != nullptr ? command : "(null)";
     if (ipc != &handle || endpoint == nullptr || std::strcmp(endpoint, endpoint_meshd) != 0 ||
         command == nullptr) {
-        ended_unanswered(quoted(text) + " not accepted: a null command, or an endpoint or handle not this host's",
+        ended_unanswered(quoted(text) +
+                             " not accepted: a null command, or an endpoint or handle not this host's",
                          quoted(text) + " was not sent");
         return -1;
     }

@@ -59,8 +59,8 @@ private:
     void serve();
 
     const Behaviour behaviour_;
-    char flag_;            // touched by the daemon's thread only
-    int control_[2];       // a pipe: connect() writes new sockets to [1], the thread reads [0]
+    char flag_;       // touched by the daemon's thread only
+    int control_[2];  // a pipe: connect() writes new sockets to [1], the thread reads [0]
     std::thread thread_;
 };
 

@@ -29,14 +29,14 @@ struct FieldLayout {
 
 // UIMod_Ops in order; uimod.h checks that field i sits at word i.
 constexpr FieldLayout layout[] = {
-    {"module_name", Kind::text}, {"init", Kind::needed},        {"exit", Kind::needed},
+    {"module_name", Kind::text},  {"init", Kind::needed},       {"exit", Kind::needed},
     {"getFirstId", Kind::needed}, {"getNextId", Kind::needed},  {"getValue", Kind::needed},
-    {"getName", Kind::needed},   {"checkId", Kind::function},   {"setValue", Kind::needed},
-    {"hookA", Kind::function},   {"hookB", Kind::function},     {"hookC", Kind::function},
-    {"hookD", Kind::function},   {"freeString", Kind::needed},  {"unassigned", Kind::word},
-    {"hookE", Kind::function},   {"hookF", Kind::function},     {"hookG", Kind::function},
-    {"hookH", Kind::function},   {"hookI", Kind::function},     {"hookJ", Kind::function},
-    {"hookK", Kind::function},   {"trailer", Kind::word},
+    {"getName", Kind::needed},    {"checkId", Kind::function},  {"setValue", Kind::needed},
+    {"hookA", Kind::function},    {"hookB", Kind::function},    {"hookC", Kind::function},
+    {"hookD", Kind::function},    {"freeString", Kind::needed}, {"unassigned", Kind::word},
+    {"hookE", Kind::function},    {"hookF", Kind::function},    {"hookG", Kind::function},
+    {"hookH", Kind::function},    {"hookI", Kind::function},    {"hookJ", Kind::function},
+    {"hookK", Kind::function},    {"trailer", Kind::word},
 };
 constexpr size_t field_count = sizeof layout / sizeof layout[0];
 static_assert(field_count * sizeof(void *) == sizeof(UIMod_Ops));
@@ -73,7 +73,8 @@ std::string describe(const FieldLayout &field, uintptr_t word)
     if (field.kind == Kind::function || field.kind == Kind::needed)
         return word == 0 ? "null" : describe_code(word);
     if (std::strcmp(field.name, "unassigned") == 0)
-        return hex(word) + (word == unassigned_marker ? " (as the host left it)" : " (written by the module)");
+        return hex(word) +
+               (word == unassigned_marker ? " (as the host left it)" : " (written by the module)");
     return std::to_string(word);
 }
 

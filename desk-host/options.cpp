@@ -96,8 +96,8 @@ std::string spelled_option(char **argv, int option)
 Options parse_command_line(int argc, char **argv)
 {
     static const option long_options[] = {
-        {"module", required_argument, nullptr, 'm'}, {"daemon", required_argument, nullptr, 'd'},
-        {"no-ipc", no_argument, nullptr, 'n'},       {"root", required_argument, nullptr, 'r'},
+        {"module", required_argument, nullptr, 'm'},  {"daemon", required_argument, nullptr, 'd'},
+        {"no-ipc", no_argument, nullptr, 'n'},        {"root", required_argument, nullptr, 'r'},
         {"timeout", required_argument, nullptr, 't'}, {"output", required_argument, nullptr, 'o'},
         {"verbose", no_argument, nullptr, 'v'},       {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
@@ -106,7 +106,10 @@ Options parse_command_line(int argc, char **argv)
     static const struct {
         int option;
         const char *value;
-    } values[] = {{'m', "a file"}, {'d', "modes"}, {'r', "a directory"}, {'t', "milliseconds"},
+    } values[] = {{'m', "a file"},
+                  {'d', "modes"},
+                  {'r', "a directory"},
+                  {'t', "milliseconds"},
                   {'o', "a format"}};
 
     Options options;
@@ -185,8 +188,7 @@ Options parse_command_line(int argc, char **argv)
     }
     if (!usage_error.empty())
         desk::bad_usage(options.format, usage_error);
-    std::optional<Request> request =
-        parse_request({argv + optind, argv + argc}, Source::command_line, error);
+    std::optional<Request> request = parse_request({argv + optind, argv + argc}, Source::command_line, error);
     if (!request)
         desk::bad_usage(options.format, error);
     options.request = *request;

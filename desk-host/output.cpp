@@ -113,7 +113,8 @@ void RequestOutput::field(const Module::Field &field)
         print("%2d %-11s %s\n", field.index, field.name, field.content.c_str());
         return;
     }
-    json_->object["fields"].push_back({{"index", field.index}, {"field", field.name}, {"content", field.content}});
+    json_->object["fields"].push_back(
+        {{"index", field.index}, {"field", field.name}, {"content", field.content}});
 }
 
 void RequestOutput::inspection(const Inspection &inspection)

@@ -54,8 +54,7 @@ const char *request_name(Request::Kind kind)
     return found->name;
 }
 
-std::optional<Request> parse_request(const std::vector<std::string> &words, Source source,
-                                     std::string &error)
+std::optional<Request> parse_request(const std::vector<std::string> &words, Source source, std::string &error)
 {
     if (words.empty()) {
         error = "no request given; see deskhost --help";

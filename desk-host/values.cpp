@@ -4,8 +4,7 @@ namespace desk {
 
 namespace {
 
-constexpr TextMeaning loop_prevention_texts[] = {
-    {"0", "unknown"}, {"1", "disabled"}, {"2", "enabled"}};
+constexpr TextMeaning loop_prevention_texts[] = {{"0", "unknown"}, {"1", "disabled"}, {"2", "enabled"}};
 constexpr std::string_view loop_prevention_writable[] = {"1", "2"};
 constexpr TextMeaning capture_trace_texts[] = {{"0", "not running"}, {"1", "running"}};
 

@@ -16,7 +16,7 @@ struct TextMeaning {
 
 struct KnownValue {
     std::string_view name;
-    std::span<const TextMeaning> texts;  // what a read gives
+    std::span<const TextMeaning> texts;          // what a read gives
     std::span<const std::string_view> writable;  // what a write takes; none: read-only
     std::string_view unknown = {};               // the text of a value the module could not know
 };

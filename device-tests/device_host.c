@@ -49,8 +49,7 @@ static void log_line(const char *level, const char *format, va_list args)
     putchar('\n');
 }
 
-int clogger__info(int context, const char *file, const char *function, int line,
-                  const char *format, ...)
+int clogger__info(int context, const char *file, const char *function, int line, const char *format, ...)
 {
     va_list args;
     (void)context, (void)file, (void)function, (void)line;
@@ -60,8 +59,7 @@ int clogger__info(int context, const char *file, const char *function, int line,
     return 0;
 }
 
-int clogger__err(int context, const char *file, const char *function, int line,
-                 const char *format, ...)
+int clogger__err(int context, const char *file, const char *function, int line, const char *format, ...)
 {
     va_list args;
     (void)context, (void)file, (void)function, (void)line;
@@ -77,8 +75,8 @@ zaripc *message_if_get_zaripc(void)
 }
 
 int zicmd_docommand(zaripc *channel, const char *endpoint, const char *command, int reserved_a,
-                    zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int reserved_b,
-                    int reserved_c, void *context)
+                    zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int reserved_b, int reserved_c,
+                    void *context)
 {
     (void)failed;
     if (channel != &ipc || strcmp(endpoint, "meshd") != 0 || reserved_a || reserved_b || reserved_c)
@@ -142,8 +140,7 @@ static void answer(const char *line)
 }
 
 /* A text of getValue or getName, copied and given back through freeString. */
-static const char *fetch(const UIMod_Ops *ops, int (*operation)(void *, void *, char **),
-                         uintptr_t id)
+static const char *fetch(const UIMod_Ops *ops, int (*operation)(void *, void *, char **), uintptr_t id)
 {
     static char copy[64];
     char *text = NULL;
@@ -165,8 +162,7 @@ static void run(const UIMod_Ops *ops)
     char write_disabled[] = "1", write_bad[] = "3";
     uint32_t id = 0;
 
-    check(ops->init(NULL) == 0 && commands_sent == 1 && is(last_command, query),
-          "init sends the query");
+    check(ops->init(NULL) == 0 && commands_sent == 1 && is(last_command, query), "init sends the query");
     check(is(fetch(ops, ops->getValue, 1), "0") && commands_sent == 2,
           "read of id 1 while unknown: 0, and the query is sent again");
     answer("1");
@@ -189,8 +185,8 @@ static void run(const UIMod_Ops *ops)
     check(is(fetch(ops, ops->getName, 1), "loop_prevention_state") &&
               is(fetch(ops, ops->getName, 2), "capture_topology_trace_is_running"),
           "names of ids 1 and 2");
-    check(ops->getFirstId(NULL, 0, &id) == 0 && id == 1 && ops->getNextId(NULL, 1, &id) == 0 &&
-              id == 2 && ops->getNextId(NULL, 2, &id) == -1,
+    check(ops->getFirstId(NULL, 0, &id) == 0 && id == 1 && ops->getNextId(NULL, 1, &id) == 0 && id == 2 &&
+              ops->getNextId(NULL, 2, &id) == -1,
           "ids walk 1, 2, end");
     check(strings_held == 0, "every string handed out came back");
 }

@@ -19,8 +19,8 @@ const char *Expected::cache_text() const
 void Expected::command(const char *text, bool ipc_present)
 {
     if (!ipc_present) {
-        messages_.push_back({standin::Level::error, "zicmd_execute_command",
-                             "Pelnor IPC endpoint is not set"});
+        messages_.push_back(
+            {standin::Level::error, "zicmd_execute_command", "Pelnor IPC endpoint is not set"});
         change_to(State::unknown);
         return;
     }
@@ -36,8 +36,8 @@ void Expected::dispatch_refused()
 void Expected::reply_line(const char *line)
 {
     const std::string quoted = std::string("\"") + line + "\"";
-    messages_.push_back({standin::Level::info, "zicmd_loop_prevention_state_data_ready",
-                         "Received line " + quoted});
+    messages_.push_back(
+        {standin::Level::info, "zicmd_loop_prevention_state_data_ready", "Received line " + quoted});
     State state = State::unknown;
     if (std::strcmp(line, "0") == 0)
         state = State::disabled;

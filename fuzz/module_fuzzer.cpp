@@ -152,8 +152,7 @@ Run::Run(FuzzedDataProvider &input)
 
 uintptr_t Run::any_number()
 {
-    return in_.ConsumeBool() ? in_.ConsumeIntegralInRange<uintptr_t>(0, 3)
-                             : in_.ConsumeIntegral<uintptr_t>();
+    return in_.ConsumeBool() ? in_.ConsumeIntegralInRange<uintptr_t>(0, 3) : in_.ConsumeIntegral<uintptr_t>();
 }
 
 int Run::any_result()
@@ -234,7 +233,8 @@ void Run::step()
     case Step::answer: {
         const Answer answer = any_answer();
         // A copy: a callback that sent a command would grow commands_ under a reference.
-        const standin::Command command = commands_[in_.ConsumeIntegralInRange<size_t>(0, commands_.size() - 1)];
+        const standin::Command command =
+            commands_[in_.ConsumeIntegralInRange<size_t>(0, commands_.size() - 1)];
         deliver(command, answer);
         break;
     }
@@ -313,8 +313,7 @@ void Run::get_value()
             require(standin::service_calls() == calls + 1,
                     "a read of a known cache asks the host for nothing but the copy");
         if (result == 0)
-            require(std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0 ||
-                        std::strcmp(text, "2") == 0,
+            require(std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0 || std::strcmp(text, "2") == 0,
                     "a read of value id 1 yields \"0\", \"1\" or \"2\"");
         expect_copy(result, text, expected_.cache_text());
     } else if (id == 2) {
@@ -368,8 +367,7 @@ void Run::set_value()
     if (command == nullptr) {
         // A refused write sends nothing: check_step() holds the commands to none.
         expected_.write_refused();
-        require(ops.setValue(host_, reinterpret_cast<void *>(id), argument) == -1,
-                "a refused write fails");
+        require(ops.setValue(host_, reinterpret_cast<void *>(id), argument) == -1, "a refused write fails");
     } else {
         expected_.command(command, ipc_present_);
         const int result = after_dispatch(ops.setValue(host_, reinterpret_cast<void *>(id), argument));

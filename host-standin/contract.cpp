@@ -16,10 +16,8 @@ constexpr char endpoint[] = "meshd";
 #define LOG_PREFIX "[%s:%d] %s(): "
 constexpr char log_prefix[] = LOG_PREFIX;
 const char *const formats[] = {
-    LOG_PREFIX "Cached loop prevention state changed to %s",
-    LOG_PREFIX "Pelnor IPC endpoint is not set",
-    LOG_PREFIX "LoopPreventionState::UNKNOWN is not allowed",
-    LOG_PREFIX "Received line \"%s\"",
+    LOG_PREFIX "Cached loop prevention state changed to %s",    LOG_PREFIX "Pelnor IPC endpoint is not set",
+    LOG_PREFIX "LoopPreventionState::UNKNOWN is not allowed",   LOG_PREFIX "Received line \"%s\"",
     LOG_PREFIX "Received unknown loop prevention state \"%s\"",
 };
 #undef LOG_PREFIX
@@ -143,8 +141,7 @@ std::string literal(const std::string &text)
 template <typename T>
 std::vector<T> since(std::vector<T> all, size_t &seen)
 {
-    std::vector<T> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())),
-                         all.end());
+    std::vector<T> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())), all.end());
     seen = all.size();
     return fresh;
 }
@@ -172,8 +169,7 @@ void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
         breaches.push_back(where + "does not open with its tags");
 }
 
-void check_command(const Command &command, const void *module_object,
-                   std::vector<std::string> &breaches)
+void check_command(const Command &command, const void *module_object, std::vector<std::string> &breaches)
 {
     const std::string where = "command \"" + command.text + "\": ";
     if (!is_one_of(command.text, commands))
@@ -208,8 +204,8 @@ void check_tag(const SlabCall &call, const char *callee, const char *operation,
 {
     const auto tagged = call_at(call.line, {callee});
     if (call.file != source_path || !tagged || !defined_in(tagged->first, operation))
-        breaches.push_back(std::string(callee) + " tagged " + call.file + ":" +
-                           std::to_string(call.line) + ", not its call in " + operation);
+        breaches.push_back(std::string(callee) + " tagged " + call.file + ":" + std::to_string(call.line) +
+                           ", not its call in " + operation);
 }
 
 void check_copy(const SlabCall &copy, std::vector<std::string> &breaches)

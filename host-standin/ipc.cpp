@@ -35,10 +35,9 @@ extern "C" zaripc *message_if_get_zaripc(void)
     return serviced->ipc_present ? &the_handle : nullptr;
 }
 
-extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *command,
-                               int reserved_a, zicmd_failed_fn failed,
-                               zicmd_data_ready_fn data_ready, int reserved_b, int reserved_c,
-                               void *context)
+extern "C" int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *command, int reserved_a,
+                               zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int reserved_b,
+                               int reserved_c, void *context)
 {
     standin::Command recorded{ipc,        endpoint, command,    reserved_a, reserved_b,
                               reserved_c, failed,   data_ready, context};
@@ -112,8 +111,7 @@ standin::Delivery standin::deliver_line(const Command &command, const std::strin
     return deliver_line(command, line, command.context);
 }
 
-standin::Delivery standin::deliver_line(const Command &command, const std::string &line,
-                                        void *context)
+standin::Delivery standin::deliver_line(const Command &command, const std::string &line, void *context)
 {
     csock sock{1, std::make_unique<char[]>(line.size() + 1)};
     line.copy(sock.line.get(), line.size());
@@ -133,6 +131,5 @@ void standin::deliver_failure(const Command &command)
 
 void standin::deliver_failure(const Command &command, void *context)
 {
-    command.failed(static_cast<zaripc *>(unreadable()), static_cast<const char *>(unreadable()),
-                   context);
+    command.failed(static_cast<zaripc *>(unreadable()), static_cast<const char *>(unreadable()), context);
 }

@@ -23,9 +23,8 @@ __attribute__((format(printf, 1, 0))) std::string format_message(const char *for
 }
 
 // `logger` is the host function called, `function` the caller's tag.
-__attribute__((format(printf, 7, 0))) void record(const char *logger, standin::Level level,
-                                                  int context, const char *file,
-                                                  const char *function, int line,
+__attribute__((format(printf, 7, 0))) void record(const char *logger, standin::Level level, int context,
+                                                  const char *file, const char *function, int line,
                                                   const char *format, va_list args)
 {
     std::string text = format_message(format, args);
@@ -45,8 +44,8 @@ extern "C" int clogger__info(int context, const char *file, const char *function
     return 0;
 }
 
-extern "C" int clogger__err(int context, const char *file, const char *function, int line,
-                            const char *format, ...)
+extern "C" int clogger__err(int context, const char *file, const char *function, int line, const char *format,
+                            ...)
 {
     va_list args;
     va_start(args, format);

@@ -48,12 +48,12 @@ enum class Level { info, error };
 
 struct LogEntry {
     Level level;
-    int context;           // first argument, 0 from a module
-    std::string file;      // the tag arguments given before the format
+    int context;       // first argument, 0 from a module
+    std::string file;  // the tag arguments given before the format
     std::string function;
     int line;
-    std::string format;    // the format as passed
-    std::string text;      // the message fully formatted
+    std::string format;  // the format as passed
+    std::string text;    // the message fully formatted
 };
 
 std::vector<LogEntry> logs();
@@ -108,8 +108,8 @@ std::vector<std::string> pidfile_paths();
 // --- host strings ------------------------------------------------------------
 
 struct SlabCall {
-    const void *pointer;   // the copy made, or the pointer released
-    std::string text;      // copies only: the text copied
+    const void *pointer;  // the copy made, or the pointer released
+    std::string text;     // copies only: the text copied
     std::string file;
     int line;
 };

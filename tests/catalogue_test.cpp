@@ -87,7 +87,9 @@ struct CopyCase {
 const CopyCase copy_cases[] = {
     {"getName(1)", &UIMod_Ops::getName, 1, {copy("loop_prevention_state")}},
     {"getName(2)", &UIMod_Ops::getName, 2, {copy("capture_topology_trace_is_running")}},
-    {"getValue(1)", &UIMod_Ops::getValue, 1,
+    {"getValue(1)",
+     &UIMod_Ops::getValue,
+     1,
      {ipc_lookup(), dispatch(standin::contract::query_command), copy("0")}},
     {"getValue(2)", &UIMod_Ops::getValue, 2, {pidfile_read_call(), copy("0")}},
 };

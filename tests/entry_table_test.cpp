@@ -62,44 +62,52 @@ struct WordProbe {
 };
 
 const WordProbe word_probes[] = {
-    {1, "init", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {1, "init",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
          EXPECT_EQ(t.calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query_command)}));
      }},
-    {2, "exit", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {2, "exit",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<IntHook>(i)(t.host_), 0);
          EXPECT_TRUE(t.calls().empty());
      }},
-    {3, "getFirstId", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {3, "getFirstId",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t id = 0;
          EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 0, &id), 0);
          EXPECT_EQ(id, 1u);
          EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 1, &id), -1);
      }},
-    {4, "getNextId", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {4, "getNextId",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t id = 0;
          EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 1, &id), 0);
          EXPECT_EQ(id, 2u);
      }},
-    {5, "getValue", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {5, "getValue",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "0");
          EXPECT_EQ(t.calls(), (std::vector<HostCall>{pidfile_read_call(), copy("0"), release()}));
      }},
-    {6, "getName", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {6, "getName",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(t.fetch(w.at<TextOperation>(i), 2), "capture_topology_trace_is_running");
-         EXPECT_EQ(t.calls(),
-                   (std::vector<HostCall>{copy("capture_topology_trace_is_running"), release()}));
+         EXPECT_EQ(t.calls(), (std::vector<HostCall>{copy("capture_topology_trace_is_running"), release()}));
      }},
-    {7, "checkId", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {7, "checkId",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          uint32_t valid = 0;
          EXPECT_EQ(w.at<IdOperation>(i)(t.host_, 2, &valid), 0);
          EXPECT_EQ(valid, 1u);
      }},
-    {8, "setValue", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {8, "setValue",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          EXPECT_EQ(w.at<int(void *, void *, char *)>(i)(t.host_, id_pointer(1), const_cast<char *>("2")), 0);
          EXPECT_EQ(t.calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(set_enabled_command)}));
      }},
-    {13, "freeString", [](ModuleTest &t, const RawTable &w, size_t i) {
+    {13, "freeString",
+     [](ModuleTest &t, const RawTable &w, size_t i) {
          standin::set_release_result(77);
          EXPECT_EQ(w.at<int(void *, char *)>(i)(t.host_, nullptr), 77);
          EXPECT_EQ(t.calls(), std::vector<HostCall>{release()});
@@ -199,8 +207,8 @@ TEST_P(FirstEntry, ConstructsTheObjectWithAnUnknownCache)
     GetParam().call(ops_, host_);
     EXPECT_EQ(value(1), "0");
     EXPECT_EQ(name(1), "loop_prevention_state");
-    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query_command), copy("0"),
-                                              release(), copy("loop_prevention_state"), release()}));
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query_command), copy("0"), release(),
+                                              copy("loop_prevention_state"), release()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyEntry, FirstEntry, testing::ValuesIn(first_calls),
@@ -263,11 +271,10 @@ TEST_F(EntryTable, TheIdWalkVisitsBothValuesOnce)
 {
     std::vector<std::string> walked;
     uint32_t id = 0;
-    for (int result = ops_.getFirstId(host_, 0, &id); result == 0;
-         result = ops_.getNextId(host_, id, &id))
+    for (int result = ops_.getFirstId(host_, 0, &id); result == 0; result = ops_.getNextId(host_, id, &id))
         walked.push_back(name(id));
-    EXPECT_EQ(walked, (std::vector<std::string>{"loop_prevention_state",
-                                                "capture_topology_trace_is_running"}));
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"loop_prevention_state", "capture_topology_trace_is_running"}));
 }
 
 TEST_F(EntryTable, ExitFirstLeavesEverythingWorking)

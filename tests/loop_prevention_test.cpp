@@ -179,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(EveryState, ReplyFromState,
 struct Event {
     const char *label;
     void (*apply)(LoopPrevention &test);
-    std::optional<Cache> to;        // none: the cache keeps its state
-    std::vector<HostCall> before;   // host calls before any change message
-    std::vector<HostCall> after;    // and after it
+    std::optional<Cache> to;       // none: the cache keeps its state
+    std::vector<HostCall> before;  // host calls before any change message
+    std::vector<HostCall> after;   // and after it
 };
 
 void query_via_init(LoopPrevention &test)
@@ -191,82 +191,110 @@ void query_via_init(LoopPrevention &test)
 
 const Event events[] = {
     {"FailureCallback",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); }, Cache::unknown, {}, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back()); },
+     Cache::unknown,
+     {},
+     {}},
     {"NoLine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 0);
          EXPECT_EQ(delivery.getline_calls, 1);
          EXPECT_FALSE(delivery.closed);
      },
-     std::nullopt, {getline_call()}, {}},
+     std::nullopt,
+     {getline_call()},
+     {}},
     {"NegativeGetline",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), -1).closed);
      },
-     std::nullopt, {getline_call()}, {}},
+     std::nullopt,
+     {getline_call()},
+     {}},
     {"GetlineTwo",
      [](LoopPrevention &) {
          EXPECT_FALSE(standin::deliver_getline_result(standin::commands().back(), 2).closed);
      },
-     std::nullopt, {getline_call()}, {}},
+     std::nullopt,
+     {getline_call()},
+     {}},
     {"NullContextReply",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_line(standin::commands().back(), "0", nullptr);
          EXPECT_EQ(delivery.getline_calls, 0);
          EXPECT_FALSE(delivery.closed);
      },
-     std::nullopt, {}, {}},
+     std::nullopt,
+     {},
+     {}},
     {"NullContextFailure",
-     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); }, std::nullopt, {}, {}},
+     [](LoopPrevention &) { standin::deliver_failure(standin::commands().back(), nullptr); },
+     std::nullopt,
+     {},
+     {}},
     {"InitWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          query_via_init(test);
          standin::set_ipc_present(true);
      },
-     Cache::unknown, {ipc_lookup(), no_endpoint}, {}},
+     Cache::unknown,
+     {ipc_lookup(), no_endpoint},
+     {}},
     {"InitRejected",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(-1);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     Cache::unknown, {ipc_lookup(), dispatch(query)}, {}},
+     Cache::unknown,
+     {ipc_lookup(), dispatch(query)},
+     {}},
     {"InitAcceptedPositive",
      [](LoopPrevention &test) {
          standin::set_dispatch_result(3);
          query_via_init(test);
          standin::set_dispatch_result(0);
      },
-     std::nullopt, {ipc_lookup(), dispatch(query)}, {}},
+     std::nullopt,
+     {ipc_lookup(), dispatch(query)},
+     {}},
     {"FailureDuringTheDispatch",
      [](LoopPrevention &test) {
          standin::on_dispatch([](const standin::Command &command) { standin::deliver_failure(command); });
          query_via_init(test);
          standin::on_dispatch(nullptr);
      },
-     Cache::unknown, {ipc_lookup(), dispatch(query)}, {}},
+     Cache::unknown,
+     {ipc_lookup(), dispatch(query)},
+     {}},
     {"GetlineOneWithoutALine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 1);
          EXPECT_EQ(delivery.getline_calls, 1);
          EXPECT_FALSE(delivery.closed) << "no line came, so the socket stays with the host";
      },
-     std::nullopt, {getline_call()}, {}},
+     std::nullopt,
+     {getline_call()},
+     {}},
     {"ReplyDuringTheWritesDispatch",
      [](LoopPrevention &test) {
          standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "0"); });
          EXPECT_EQ(test.write("1"), 0);
          standin::on_dispatch(nullptr);
      },
-     Cache::disabled, {ipc_lookup(), dispatch(set_disabled), getline_call(), received("0")}, {close_call()}},
+     Cache::disabled,
+     {ipc_lookup(), dispatch(set_disabled), getline_call(), received("0")},
+     {close_call()}},
     {"WriteWithoutIpc",
      [](LoopPrevention &test) {
          standin::set_ipc_present(false);
          EXPECT_EQ(test.write("2"), -1);
          standin::set_ipc_present(true);
      },
-     Cache::unknown, {ipc_lookup(), no_endpoint}, {}},
+     Cache::unknown,
+     {ipc_lookup(), no_endpoint},
+     {}},
 };
 
 void PrintTo(const Event &event, std::ostream *out)
@@ -274,8 +302,7 @@ void PrintTo(const Event &event, std::ostream *out)
     *out << event.label;
 }
 
-class EventFromState : public LoopPrevention,
-                       public testing::WithParamInterface<std::tuple<Cache, Event>> {};
+class EventFromState : public LoopPrevention, public testing::WithParamInterface<std::tuple<Cache, Event>> {};
 
 TEST_P(EventFromState, MovesTheCacheAndLogsInOrder)
 {
@@ -305,7 +332,8 @@ std::vector<Keeping> keeping_operations()
 {
     std::vector<Keeping> operations = {
         {"Exit", [](LoopPrevention &t) { EXPECT_EQ(t.ops_.exit(t.host_), 0); }, {}},
-        {"GetName1", [](LoopPrevention &t) { EXPECT_EQ(t.name(1), "loop_prevention_state"); },
+        {"GetName1",
+         [](LoopPrevention &t) { EXPECT_EQ(t.name(1), "loop_prevention_state"); },
          {copy("loop_prevention_state"), release()}},
         {"GetName2",
          [](LoopPrevention &t) { EXPECT_EQ(t.name(2), "capture_topology_trace_is_running"); },
@@ -316,7 +344,8 @@ std::vector<Keeping> keeping_operations()
              EXPECT_EQ(t.ops_.getName(t.host_, id_pointer(3), &name), -1);
          },
          {}},
-        {"ReadOfId2", [](LoopPrevention &t) { EXPECT_EQ(t.value(2), "0"); },
+        {"ReadOfId2",
+         [](LoopPrevention &t) { EXPECT_EQ(t.value(2), "0"); },
          {pidfile_read_call(), copy("0"), release()}},
         {"ReadOfAnUnknownId",
          [](LoopPrevention &t) {
@@ -330,7 +359,8 @@ std::vector<Keeping> keeping_operations()
         {"WriteOfAnUnknownId",
          [](LoopPrevention &t) { EXPECT_EQ(t.ops_.setValue(t.host_, id_pointer(3), unreadable_text()), -1); },
          {}},
-        {"FreeString", [](LoopPrevention &t) { EXPECT_EQ(t.ops_.freeString(t.host_, nullptr), 0); },
+        {"FreeString",
+         [](LoopPrevention &t) { EXPECT_EQ(t.ops_.freeString(t.host_, nullptr), 0); },
          {release()}},
         {"IdWalk",
          [](LoopPrevention &t) {
@@ -344,9 +374,10 @@ std::vector<Keeping> keeping_operations()
          {}},
     };
     for (const auto &hook : standin::contract::constant_hooks)
-        operations.push_back({hook.name,
-                              [&hook](LoopPrevention &t) { EXPECT_EQ((t.ops_.*hook.field)(t.host_), hook.result); },
-                              {}});
+        operations.push_back(
+            {hook.name,
+             [&hook](LoopPrevention &t) { EXPECT_EQ((t.ops_.*hook.field)(t.host_), hook.result); },
+             {}});
     for (const auto &hook : standin::contract::empty_hooks)
         operations.push_back({hook.name, [&hook](LoopPrevention &t) { (t.ops_.*hook.field)(t.host_); }, {}});
     return operations;
@@ -372,7 +403,8 @@ TEST_P(KeptFromState, MakesItsHostCallsAndLeavesTheCache)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, KeptFromState,
-                         testing::Combine(testing::ValuesIn(all_states), testing::ValuesIn(keeping_operations())),
+                         testing::Combine(testing::ValuesIn(all_states),
+                                          testing::ValuesIn(keeping_operations())),
                          state_and_label);
 
 // --- reads --------------------------------------------------------------------
@@ -403,9 +435,8 @@ TEST_F(LoopPrevention, AReplyHandledDuringTheDispatchIsRead)
     standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "1"); });
     EXPECT_EQ(value(1), "2");
     standin::on_dispatch(nullptr);
-    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query), getline_call(),
-                                              received("1"), changed_to("2"), close_call(),
-                                              copy("2"), release()}));
+    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query), getline_call(), received("1"),
+                                              changed_to("2"), close_call(), copy("2"), release()}));
     expect_cache(Cache::enabled);
 }
 
@@ -427,7 +458,8 @@ struct LateAnswer {
 };
 
 const LateAnswer late_answers[] = {
-    {"reply line 0", [](const standin::Command &older) { standin::deliver_line(older, "0"); }, Cache::disabled},
+    {"reply line 0", [](const standin::Command &older) { standin::deliver_line(older, "0"); },
+     Cache::disabled},
     {"failure", [](const standin::Command &older) { standin::deliver_failure(older); }, Cache::unknown},
 };
 
@@ -472,9 +504,9 @@ struct Write {
 };
 
 const Write writes[] = {
-    {"One", "1", &set_disabled},   {"Two", "2", &set_enabled},     {"Zero", "0", nullptr},
-    {"Three", "3", nullptr},       {"Empty", "", nullptr},         {"Word", "enabled", nullptr},
-    {"Null", nullptr, nullptr},    {"TrailingBlank", "2 ", nullptr}, {"Twelve", "12", nullptr},
+    {"One", "1", &set_disabled}, {"Two", "2", &set_enabled},       {"Zero", "0", nullptr},
+    {"Three", "3", nullptr},     {"Empty", "", nullptr},           {"Word", "enabled", nullptr},
+    {"Null", nullptr, nullptr},  {"TrailingBlank", "2 ", nullptr}, {"Twelve", "12", nullptr},
     {"Newline", "1\n", nullptr},
 };
 
@@ -483,8 +515,7 @@ void PrintTo(const Write &w, std::ostream *out)
     *out << w.label;
 }
 
-class WriteFromState : public LoopPrevention,
-                       public testing::WithParamInterface<std::tuple<Cache, Write>> {};
+class WriteFromState : public LoopPrevention, public testing::WithParamInterface<std::tuple<Cache, Write>> {};
 
 // A write sends the set command or is refused; either way the cache keeps
 // its state until the daemon replies.
@@ -496,9 +527,9 @@ TEST_P(WriteFromState, SendsTheSetCommandOrRefuses)
     int result = write(w.text);
 
     EXPECT_EQ(result, w.command != nullptr ? 0 : -1);
-    const std::vector<HostCall> expected =
-        w.command != nullptr ? std::vector<HostCall>{ipc_lookup(), dispatch(*w.command)}
-                             : std::vector<HostCall>{refused};
+    const std::vector<HostCall> expected = w.command != nullptr
+                                               ? std::vector<HostCall>{ipc_lookup(), dispatch(*w.command)}
+                                               : std::vector<HostCall>{refused};
     EXPECT_EQ(calls(), expected);
     expect_cache(from);
 }

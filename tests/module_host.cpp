@@ -15,8 +15,7 @@ LoadedModule::LoadedModule(UIMod_Ops &ops)
     if (fd < 0)
         ADD_FAILURE() << "mkstemp failed";
     close(fd);
-    std::filesystem::copy_file(MESH_PLUGIN_PATH, path,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(MESH_PLUGIN_PATH, path, std::filesystem::copy_options::overwrite_existing);
     std::string error;
     handle_ = module_loader::load(path, ops, error);
     unlink(path);

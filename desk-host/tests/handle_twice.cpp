@@ -29,7 +29,8 @@ void send_query()
     if (message_if_get_zaripc() == nullptr)
         return;
     if (zaripc *ipc = message_if_get_zaripc())
-        zicmd_docommand(ipc, "meshd", "ldap ldap show_loop_prevention_enabled", 0, failed, ready, 0, 0, nullptr);
+        zicmd_docommand(ipc, "meshd", "ldap ldap show_loop_prevention_enabled", 0, failed, ready, 0, 0,
+                        nullptr);
 }
 
 int init(void *)

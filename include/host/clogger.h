@@ -13,10 +13,10 @@ extern "C" {
  * All texts stay the caller's and need to live only for the call.
  * Returns a host status that modules ignore.
  */
-int clogger__info(int context, const char *file, const char *function, int line,
-                  const char *format, ...) __attribute__((format(printf, 5, 6)));
-int clogger__err(int context, const char *file, const char *function, int line,
-                 const char *format, ...) __attribute__((format(printf, 5, 6)));
+int clogger__info(int context, const char *file, const char *function, int line, const char *format, ...)
+    __attribute__((format(printf, 5, 6)));
+int clogger__err(int context, const char *file, const char *function, int line, const char *format, ...)
+    __attribute__((format(printf, 5, 6)));
 
 #ifdef __cplusplus
 }

@@ -28,8 +28,8 @@ zaripc *message_if_get_zaripc(void);
  * positive number when it was.
  */
 int zicmd_docommand(zaripc *ipc, const char *endpoint, const char *command, int reserved_a,
-                    zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int reserved_b,
-                    int reserved_c, void *context);
+                    zicmd_failed_fn failed, zicmd_data_ready_fn data_ready, int reserved_b, int reserved_c,
+                    void *context);
 
 #ifdef __cplusplus
 }

@@ -36,12 +36,10 @@ asm(".gnu_attribute 4, 0");
 // The format must be a literal: a reply line only ever goes in as an argument.
 // Every message has at most one argument, a text.
 #define MESH_LOG_PREFIX "[%s:%d] %s(): "
-#define MESH_LOG(logger, message)                                                              \
-    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX message, source_path, __LINE__, \
-           __func__)
-#define MESH_LOG_TEXT(logger, format, text)                                                   \
-    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX format, source_path, __LINE__, \
-           __func__, text)
+#define MESH_LOG(logger, message) \
+    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX message, source_path, __LINE__, __func__)
+#define MESH_LOG_TEXT(logger, format, text) \
+    logger(0, source_path, __func__, __LINE__, MESH_LOG_PREFIX format, source_path, __LINE__, __func__, text)
 
 namespace zar {
 namespace {
@@ -228,7 +226,7 @@ inline __attribute__((always_inline)) MESH_STANDARD_MIPS int MeshPlugin::getValu
         break;
     case capture_trace_running_id:
         value = pidfile_read(capture_trace_pid_file) == -1 ? capture_trace_stopped_text
-                                                              : capture_trace_running_text;
+                                                           : capture_trace_running_text;
         break;
     default:
         return -1;
@@ -277,8 +275,7 @@ int MeshPlugin::zicmd_execute_command(const char *command)
         set_loop_prevention_state(LoopPreventionState::UNKNOWN);
         return -1;
     }
-    int result = zicmd_docommand(ipc, ipc_endpoint_meshd, command, 0,
-                                 zicmd_loop_prevention_state_failed,
+    int result = zicmd_docommand(ipc, ipc_endpoint_meshd, command, 0, zicmd_loop_prevention_state_failed,
                                  zicmd_loop_prevention_state_data_ready, 0, 0, this);
     if (result < 0) {
         set_loop_prevention_state(LoopPreventionState::UNKNOWN);
@@ -340,8 +337,7 @@ namespace {
 // The first call of an entry: constructs the object, then makes the call
 // again, which now finds it.
 template <typename Result, typename... Args>
-__attribute__((noinline, cold)) Result call_after_construction(Result (*entry)(Args...),
-                                                                 Args... args)
+__attribute__((noinline, cold)) Result call_after_construction(Result (*entry)(Args...), Args... args)
 {
     MeshPlugin::instance();
     return entry(args...);

@@ -19,28 +19,28 @@ typedef struct UIMod_Ops {
     int (*init)(void *host);  // queries the mesh daemon; 0
     int (*exit)(void *host);  // 0; the module stays usable
     int (*getFirstId)(void *host, uintptr_t argument, uint32_t *id);  // 0 yields 1; else -1
-    int (*getNextId)(void *host, uintptr_t id, uint32_t *next);  // id + 1 within the ids; else -1
+    int (*getNextId)(void *host, uintptr_t id, uint32_t *next);       // id + 1 within the ids; else -1
     // 0 with a fresh host string in *text, which the host releases with
     // freeString; -1 for an unknown id (untouched *text) or a failed copy
     // (NULL in *text).
     int (*getValue)(void *host, void *id, char **text);
-    int (*getName)(void *host, void *id, char **name);  // as getValue, for the name
+    int (*getName)(void *host, void *id, char **name);          // as getValue, for the name
     int (*checkId)(void *host, uintptr_t id, uint32_t *valid);  // 1 for ids up to the last; else -1
     int (*setValue)(void *host, void *id, char *text);  // 0 when the set command's dispatch gave 0; else -1
-    int (*hookA)(void *host);   // -1
-    int (*hookB)(void *host);   // -1
-    int (*hookC)(void *host);   // -1
-    void (*hookD)(void *host);  // nothing
-    int (*freeString)(void *host, char *text);  // releases a string of getValue or getName
-    uintptr_t unassigned;  // the host's; the module leaves it as it is
-    int (*hookE)(void *host);   // 0
-    int (*hookF)(void *host);   // -2
-    int (*hookG)(void *host);   // -2
-    int (*hookH)(void *host);   // 0
-    int (*hookI)(void *host);   // 0
-    void (*hookJ)(void *host);  // nothing
-    void (*hookK)(void *host);  // nothing
-    uint32_t trailer;  // 1
+    int (*hookA)(void *host);                           // -1
+    int (*hookB)(void *host);                           // -1
+    int (*hookC)(void *host);                           // -1
+    void (*hookD)(void *host);                          // nothing
+    int (*freeString)(void *host, char *text);          // releases a string of getValue or getName
+    uintptr_t unassigned;                               // the host's; the module leaves it as it is
+    int (*hookE)(void *host);                           // 0
+    int (*hookF)(void *host);                           // -2
+    int (*hookG)(void *host);                           // -2
+    int (*hookH)(void *host);                           // 0
+    int (*hookI)(void *host);                           // 0
+    void (*hookJ)(void *host);                          // nothing
+    void (*hookK)(void *host);                          // nothing
+    uint32_t trailer;                                   // 1
 } UIMod_Ops;
 
 // The one function a host looks up by name. Fills `ops` and returns 0; it
