@@ -16,7 +16,7 @@ whether the build has line editing.
     inspect [FILE]       the module's ELF as the loader reads it, and whether the
                          device's control manager could load it
   options (before or after the request; -- ends them):
-    -m, --module FILE    the module to load (default: */src/pelnor-plugin/libmesh_plugin.so.0) (glob)
+    -m, --module FILE    the module to load (default: */libmesh_plugin.so.0) (glob)
     -d, --daemon MODES   how commands fare, one mode for each command in turn,
                          separated by commas; the last mode stays:
                            flag     the daemon keeps a flag, initially 1: a query

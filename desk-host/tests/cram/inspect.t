@@ -16,7 +16,7 @@ imports of its own, and with them warnings, left out here), so they are
 matched with patterns:
 
   $ deskhost inspect "$MODULE" | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
-  file:       */src/pelnor-plugin/libmesh_plugin.so.0 (glob)
+  file:       */libmesh_plugin.so.0 (glob)
   class:      ELF64
   byte order: little endian
   machine:    x86-64
@@ -42,7 +42,7 @@ form has it whole, the host's functions among it:
 Without a file, inspect reads the module deskhost would load:
 
   $ deskhost inspect | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
-  file:       */src/pelnor-plugin/libmesh_plugin.so.0 (glob)
+  file:       */libmesh_plugin.so.0 (glob)
   class:      ELF64
   byte order: little endian
   machine:    x86-64
