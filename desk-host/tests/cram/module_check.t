@@ -4,8 +4,8 @@ device's control manager could load it.
 inspect reads the file's ELF header, its program headers and its dynamic
 segment, and judges it as the control manager on the device would:
 32-bit, big-endian MIPS, exporting MeshPlugin_Register and nothing else.
-It exits 0 when the module would load. inspect_loader.t shows the
-loader's view, inspect_here.t what loading the file here adds. The cases
+It exits 0 when the module would load. module_check_loader.t shows the
+loader's view, module_check_here.t what loading the file here adds. The cases
 here are on the desk's own modules, so they run where deskhost is native.
 
   $ case " $DESKHOST_FEATURES " in *" native "*) ;; *) exit 80 ;; esac
