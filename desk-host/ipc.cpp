@@ -161,15 +161,14 @@ void run(Clock::time_point until)
         auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
         // Ctrl-C during the request so far, or during the poll.
-        bool interrupted = desk::take_interrupt();
-        if (!interrupted && poll(watched.data(), watched.size(), timeout) < 0) {
+        bool interrupted = false;
+        if (desk::poll_unless_interrupted(watched.data(), watched.size(), timeout, interrupted) < 0 &&
+            !interrupted) {
             if (errno != EINTR) {
                 std::perror("deskhost: poll");
                 return;
             }
-            interrupted = desk::take_interrupt();
-            if (!interrupted)
-                continue;
+            continue;
         }
         if (interrupted) {
             desk::report("wait cancelled; %zu command(s) still wait for an answer", waiting.size());
