@@ -8,9 +8,7 @@
 #   MESH_STACK_GUARD_LIBRARY  the library that a stack-protected module
 #                         names for the guard beside the C library: glibc
 #                         for MIPS keeps it in its loader
-string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-separate_arguments(flags UNIX_COMMAND
-    "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+separate_arguments(flags UNIX_COMMAND "${build_flags}")
 if(CMAKE_CXX_COMPILER_TARGET)
     list(PREPEND flags ${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET})
 endif()
@@ -32,11 +30,9 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "mips")
         set(MESH_CHOSEN_ISA MIPS${level})
     endif()
     message(STATUS "The module's ISA: ${MESH_CHOSEN_ISA}")
-endif()
-
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "mips")
     set(MESH_STACK_GUARD_LIBRARY ld.so.1)
 endif()
+
 if(macros MATCHES "#define __SSP(_STRONG|_ALL)?__ ")
     set(MESH_STACK_PROTECTOR ON)
 else()

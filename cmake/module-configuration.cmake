@@ -2,7 +2,6 @@
 # an initial cache (cmake -C) for the checks that build it again elsewhere:
 # from another path, or with one option changed on the command line.
 # Sets MESH_MODULE_CONFIGURATION to that file.
-string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
 set(MESH_MODULE_CONFIGURATION ${PROJECT_BINARY_DIR}/module-configuration.cmake)
 set(entries "")
 foreach(variable
