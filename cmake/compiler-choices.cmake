@@ -8,6 +8,9 @@
 #   MESH_STACK_GUARD_LIBRARY  the library that a stack-protected module
 #                         names for the guard beside the C library: glibc
 #                         for MIPS keeps it in its loader
+#   MESH_DEBUG_INFO       ON where the module is compiled with debug info:
+#                         the firmware module always (it adds -g), any other
+#                         where the flags' last -g option is not -g0
 separate_arguments(flags UNIX_COMMAND "${build_flags}")
 if(CMAKE_CXX_COMPILER_TARGET)
     list(PREPEND flags ${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET})
@@ -37,4 +40,16 @@ if(macros MATCHES "#define __SSP(_STRONG|_ALL)?__ ")
     set(MESH_STACK_PROTECTOR ON)
 else()
     set(MESH_STACK_PROTECTOR OFF)
+endif()
+
+set(MESH_DEBUG_INFO OFF)
+foreach(flag IN LISTS flags)
+    if(flag MATCHES "^-g(gdb)?[1-3]?$|^-gdwarf")
+        set(MESH_DEBUG_INFO ON)
+    elseif(flag STREQUAL "-g0")
+        set(MESH_DEBUG_INFO OFF)
+    endif()
+endforeach()
+if(MESH_FIRMWARE)
+    set(MESH_DEBUG_INFO ON)
 endif()
