@@ -35,7 +35,8 @@ fail() {
     failures=$((failures + 1))
 }
 cmp -s "$shipped" "$other_shipped" || fail "the module built from $checkout differs from $shipped"
-for file in "$shipped" "$other_shipped" $(find "$debug_dir" "$other_debug_dir" -type f); do
+mapfile -t debug_files < <(find "$debug_dir" "$other_debug_dir" -type f)
+for file in "$shipped" "$other_shipped" "${debug_files[@]}"; do
     for directory in "$source_dir" "$build_dir" "$checkout" "$other_build"; do
         ! grep -qaF "$directory" "$file" || fail "$file names $directory"
     done
