@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the native GoogleTest suite, and deskhost's own runs, under valgrind
 # memcheck (valgrind preset, an uninstrumented build). Any invalid access, use
-# of uninitialised memory or leak fails the run. One process for the whole suite: each test still loads
-# its own copy of the module, and one valgrind start-up instead of one per
-# test case keeps the run to seconds.
+# of uninitialised memory or leak fails the run. One process for the whole
+# suite: each test still loads its own copy of the module, and one valgrind
+# start-up instead of one per test case keeps the run to seconds.
 # Usage: check-valgrind.sh
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
