@@ -1,9 +1,9 @@
 // Cached reads of value id 1 through the entry table, then the host's own
 // string copy and release of the same text at the same alignment as the
 // module's (the floor: a word-wise copy costs more or less by where the text
-// starts), each run after
-// warm-up so that a counter sees reads in steady state only: lazy binding,
-// the module object's construction and the first query are all behind them.
+// starts), each run after warm-up so that a counter sees reads in steady
+// state only: lazy binding, the module object's construction and the first
+// query are all behind them.
 //
 // callgrind counts what measured_reads executes (--toggle-collect): `1 0`
 // against `0 1` is one read against the floor. qemu can only count the whole
