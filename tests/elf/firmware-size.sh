@@ -7,7 +7,10 @@ limit=8192
 strip=$1 module=$2
 stripped=$(mktemp)
 trap 'rm -f "$stripped"' EXIT
-"$strip" -o "$stripped" "$module"
+# Stripped in place, so that a strip that does nothing (":") leaves the
+# module's own size to measure, not an empty file.
+cp "$module" "$stripped"
+"$strip" "$stripped"
 size=$(stat -c %s "$stripped")
 echo "stripped $(basename "$module"): $size bytes (limit $limit)"
 [ "$size" -le "$limit" ]
