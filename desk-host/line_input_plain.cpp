@@ -13,12 +13,12 @@ const bool line_editing_available = false;
 
 LineInput::LineInput() : terminal_(isatty(STDIN_FILENO) == 1)
 {
-    if (terminal_)
-        catch_interrupts();
-    if (terminal_)
-        std::fputs("deskhost: no line editing in this build (no line-editing library for the target); "
-                   "lines are read as typed\n",
-                   stderr);
+    if (!terminal_)
+        return;
+    catch_interrupts();
+    std::fputs("deskhost: no line editing in this build (no line-editing library for the target); "
+               "lines are read as typed\n",
+               stderr);
 }
 
 bool LineInput::next(std::string &line)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "printable.h"
 #include "report.h"
 
 namespace desk {
@@ -139,9 +140,10 @@ void RequestOutput::inspection(const Inspection &inspection)
         for (const std::string &warning : inspection.warnings)
             lines.emplace_back("warning", warning);
         lines.emplace_back("verdict", verdict(inspection));
+        // Names read from the file may hold any byte but NUL.
         for (const auto &[key, value] : lines) {
             if (!value.empty())
-                print("%-11s %s\n", (std::string(key) + ':').c_str(), value.c_str());
+                print("%-11s %s\n", (std::string(key) + ':').c_str(), escaped(value).c_str());
         }
         return;
     }

@@ -15,18 +15,24 @@ bool is_control(char byte)
 
 }  // namespace
 
-std::string printable(std::string_view text)
+std::string escaped(std::string_view text)
 {
     std::string shown;
-    for (char byte : text.substr(0, printable_length)) {
+    for (char byte : text) {
         if (!is_control(byte)) {
             shown += byte;
             continue;
         }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(byte));
-        shown += escaped;
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(byte));
+        shown += code;
     }
+    return shown;
+}
+
+std::string printable(std::string_view text)
+{
+    std::string shown = escaped(text.substr(0, printable_length));
     if (text.size() > printable_length)
         shown += "... (" + std::to_string(text.size()) + " bytes)";
     return shown;

@@ -1,4 +1,5 @@
-// Text from outside, a session line or an argument, as a message quotes it.
+// Text from outside, a session line, an argument or a name in a file, as a
+// message quotes it.
 #ifndef DESK_HOST_PRINTABLE_H
 #define DESK_HOST_PRINTABLE_H
 
@@ -11,8 +12,11 @@ namespace desk {
 inline constexpr size_t printable_length = 60;
 
 // `text` with each control byte as \xNN, so that it can neither end the
-// message early nor steer the terminal; one longer than printable_length is
-// cut there and says how long it was.
+// message early nor steer the terminal.
+std::string escaped(std::string_view text);
+
+// escaped(text), and one longer than printable_length cut there, saying how
+// long it was.
 std::string printable(std::string_view text);
 
 // Whether `text` holds a control byte other than a tab.

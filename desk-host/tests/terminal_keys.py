@@ -6,6 +6,7 @@ session, and Ctrl-D ends the session on a line of its own.
     terminal_keys.py DESKHOST [EMULATOR...]
 """
 import os
+import platform
 import pty
 import select
 import signal
@@ -15,8 +16,16 @@ import time
 PROMPT = b"deskhost> "
 # How long any expected text may take to appear, under an emulator too.
 PATIENCE_S = 60
-# Time for deskhost to go from what it printed last to the read or the wait
-# that follows, before Ctrl-C or Ctrl-D is typed, as a person would give it.
+# A key goes in once deskhost blocks in the call it is meant to reach: a
+# Ctrl-C typed before then is lost, or flushes a line deskhost has not read
+# yet. /proc/PID/syscall names that call by this machine's numbers: the read
+# of the terminal (descriptor 0) at a prompt, the poll of a wait; under an
+# emulator the same calls, made for the target's.
+BLOCKING_CALLS = {
+    "x86_64": {"read": "0", "ppoll": "271"},
+    "aarch64": {"read": "63", "ppoll": "73"},
+}.get(platform.machine())
+# Where the call cannot be seen: a person's pause before the key.
 SETTLE_S = 0.5
 
 
@@ -49,6 +58,22 @@ class Terminal:
     def type(self, keys):
         os.write(self.fd, keys)
 
+    # Returns once deskhost blocks in `call`, "read" or "ppoll".
+    def blocked_in(self, call):
+        deadline = time.monotonic() + PATIENCE_S
+        while BLOCKING_CALLS is not None:
+            try:
+                with open(f"/proc/{self.pid}/syscall") as calls:
+                    number, first_argument = (calls.read().split() + ["", ""])[:2]
+            except OSError:
+                break
+            if number == BLOCKING_CALLS[call] and (call != "read" or first_argument == "0x0"):
+                return
+            if time.monotonic() > deadline:
+                fail(f"deskhost did not block in {call}")
+            self.read(0.01)
+        time.sleep(SETTLE_S)
+
     # The wait status once the session has ended; it must end in time.
     def finish(self):
         deadline = time.monotonic() + PATIENCE_S
@@ -75,7 +100,8 @@ terminal.expect(PROMPT)
 
 # A half-typed line is dropped: "ge" and "get 1" would make no request.
 terminal.type(b"ge")
-time.sleep(SETTLE_S)
+terminal.expect(b"ge")
+terminal.blocked_in("read")
 terminal.type(b"\x03")
 terminal.expect(PROMPT)
 terminal.type(b"get 1\r")
@@ -84,13 +110,12 @@ terminal.expect(b"1 loop_prevention_state 2 (enabled)")
 # The write's wait for an answer, and a wait of the session's own.
 terminal.type(b"set 1 1\r")
 terminal.expect(b"setValue: 0")
-time.sleep(SETTLE_S)
+terminal.blocked_in("ppoll")
 terminal.type(b"\x03")
 terminal.expect(b"wait cancelled; 1 command(s) still wait for an answer")
 terminal.expect(PROMPT)
 terminal.type(b"wait\r")
-terminal.expect(b"wait")
-time.sleep(SETTLE_S)
+terminal.blocked_in("ppoll")
 terminal.type(b"\x03")
 terminal.expect(b"wait cancelled; 1 command(s) still wait for an answer")
 terminal.expect(PROMPT)
@@ -98,7 +123,7 @@ terminal.type(b"get 1\r")
 terminal.expect(b"1 loop_prevention_state 2 (enabled)")
 terminal.expect(PROMPT)
 
-time.sleep(SETTLE_S)
+terminal.blocked_in("read")
 terminal.type(b"\x04")
 status = terminal.finish()
 after_prompt = terminal.screen[terminal.read_to:].replace(b"^D", b"")

@@ -52,7 +52,8 @@ line on standard error: a module that does not load, a usage error
   [2]
 
 Output that cannot be written fails the run: a full device, and a pipe
-whose reader has gone (with SIGPIPE ignored, as some callers leave it):
+whose reader has gone (with SIGPIPE ignored, as some callers leave it;
+Python is one, and its child inherits that here):
 
   $ deskhost -q get 1 > /dev/full
   deskhost: cannot write standard output: No space left on device
@@ -62,6 +63,10 @@ whose reader has gone (with SIGPIPE ignored, as some callers leave it):
   deskhost: cannot write standard output: No space left on device
   [1]
 
-  $ { trap '' PIPE; sleep 0.5; deskhost -q -r . walk; echo "exit $?" >&2; } | true
+  $ python3 -c '
+  > import os, subprocess, sys
+  > reader, writer = os.pipe(); os.close(reader)
+  > command = ["deskhost", "-q", "-r", ".", "walk"]
+  > sys.exit(subprocess.run(command, stdout=writer, restore_signals=False).returncode)'
   deskhost: cannot write standard output: Broken pipe
-  exit 1
+  [1]

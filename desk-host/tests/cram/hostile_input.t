@@ -16,16 +16,21 @@ blocks (timeout only guards the test).
   deskhost: pidfile: "root/var/run/capture_topology_trace.pid": not a regular file; returns -1
   2 capture_topology_trace_is_running 0 (not running)
 
-A PID file's number out of the range of PIDs names no process (read
-modulo 2^32, 4294967297 would be PID 1, which runs):
+A PID file's number out of the range of PIDs is no PID (read modulo 2^32,
+4294967297 would be PID 1, which runs; -1 and 0 would ask kill() about
+every process or the group), as the -v trace shows:
 
   $ for number in 4294967297 99999999999 -1 0; do
   >   mkdir -p pid/var/run && echo "$number" > pid/var/run/capture_topology_trace.pid
-  >   deskhost -q -r pid get 2
+  >   deskhost -v -q -r pid get 2 2>&1 | grep -v ' ipc: '
   > done
+  deskhost: [?.???] pidfile: "pid/var/run/capture_topology_trace.pid": no PID in it; returns -1 (glob)
   2 capture_topology_trace_is_running 0 (not running)
+  deskhost: [?.???] pidfile: "pid/var/run/capture_topology_trace.pid": no PID in it; returns -1 (glob)
   2 capture_topology_trace_is_running 0 (not running)
+  deskhost: [?.???] pidfile: "pid/var/run/capture_topology_trace.pid": no PID in it; returns -1 (glob)
   2 capture_topology_trace_is_running 0 (not running)
+  deskhost: [?.???] pidfile: "pid/var/run/capture_topology_trace.pid": no PID in it; returns -1 (glob)
   2 capture_topology_trace_is_running 0 (not running)
 
 Standard input, output or error closed: the daemon's pipes and sockets

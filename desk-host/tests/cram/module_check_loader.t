@@ -45,6 +45,18 @@ not have:
   warning:    needs libm.so.6 libgcc_s.so.1: the device provides libstdc++.so.6 and libc.so.6 only
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
+A name read from the file shows its control bytes escaped, so that the
+file cannot steer the terminal (here malloc's name begins with an escape
+sequence):
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > at = data.index(b"malloc\0"); data[at:at + 6] = b"\x1b[2Jma"; open("escape.so", "wb").write(data)
+  > ' $FIXTURES/mips_malloc.so
+  $ deskhost inspect escape.so | grep -E '^(imports|warning):'
+  imports:    \x1b[2Jma slab_dstrdup
+  warning:    imports \x1b[2Jma: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
+
 A file cut short cannot be loaded, whatever else is in it:
 
   $ head -c 200 $FIXTURES/mips_release_1.so > cut.so

@@ -6,9 +6,7 @@ desk has one: mips_module.so as the module must be, mips_no_register.so
 without MeshPlugin_Register, mips_extra_export.so with a second export. A
 build id changes with every build, so it is matched with a pattern.
 
-  $ for feature in inspect mips-fixtures; do
-  >     case " $DESKHOST_FEATURES " in *" $feature "*) ;; *) exit 80 ;; esac
-  > done
+  $ [[ " $DESKHOST_FEATURES " == *" mips-fixtures "* ]] || exit 80
   $ ln -s "$FIXTURES" fixtures
 
 A module the device can load: 32-bit big-endian MIPS, its FP ABI and ISA
