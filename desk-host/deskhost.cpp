@@ -3,10 +3,12 @@
 // or a session of them from standard input, with a simulated mesh daemon
 // behind the IPC; or inspects a module's file as the device's loader reads it.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "elf_check.h"
@@ -23,25 +25,76 @@ namespace desk {
 
 namespace {
 
+// Loads the file and writes what came of it to `result_fd`: 'F' and the
+// failure, or 'L' and the entries left empty (nothing when all are filled).
+[[noreturn]] void trial_load(const std::string &file, int result_fd)
+{
+    Module module;
+    std::optional<std::string> failure = module.load(file);
+    std::string result = failure ? 'F' + *failure : 'L' + module.missing_entries();
+    for (size_t written = 0; written < result.size();) {
+        ssize_t count = write(result_fd, result.data() + written, result.size() - written);
+        if (count < 0 && errno != EINTR)
+            break;
+        written += count > 0 ? static_cast<size_t>(count) : 0;
+    }
+    _exit(0);  // the parent's buffered output is the parent's to write
+}
+
 // A file for the machine deskhost runs on is loaded too, as a request would
-// load it, so that the verdict also holds what MeshPlugin_Register does.
+// load it, so that the verdict also holds what MeshPlugin_Register does. The
+// load runs in a child process: a file that crashes the loader ends the
+// child, and the inspection reports it.
 void load_here(Inspection &inspection)
 {
     if (!inspection.loadable_here)
         return;
-    Module module;
-    if (std::optional<std::string> failure = module.load(inspection.file)) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        inspection.entries = "not checked: " + std::string(std::strerror(errno));
+        return;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        trial_load(inspection.file, ends[1]);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        inspection.entries = "not checked: " + std::string(std::strerror(errno));
+        close(ends[0]);
+        return;
+    }
+    std::string result;
+    char buffer[512];
+    for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (count > 0)
+            result.append(buffer, static_cast<size_t>(count));
+        else if (errno != EINTR)
+            break;
+    }
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status) || result.empty()) {
+        std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                                    strsignal(WTERMSIG(status)) + ")"
+                                              : "no result";
+        inspection.refusals.push_back("loading it here ended with " + how);
+        inspection.entries = "not filled: " + inspection.refusals.back();
+        return;
+    }
+    std::string text = result.substr(1);
+    if (result[0] == 'F') {
         inspection.entries = "not filled: deskhost cannot load it";
-        inspection.refusals.push_back(*failure);
-        return;
-    }
-    std::string missing = module.missing_entries();
-    if (missing.empty()) {
+        inspection.refusals.push_back(text);
+    } else if (text.empty()) {
         inspection.entries = "every entry the host calls is filled";
-        return;
+    } else {
+        inspection.entries = "MeshPlugin_Register left " + text + " empty";
+        inspection.refusals.push_back(inspection.entries);
     }
-    inspection.entries = "MeshPlugin_Register left " + missing + " empty";
-    inspection.refusals.push_back(inspection.entries);
 }
 
 int serve_inspect(const Options &options)

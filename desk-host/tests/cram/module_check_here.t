@@ -11,6 +11,16 @@ A module whose MeshPlugin_Register leaves an entry empty is refused:
   deskhost: MeshPlugin_Register left getValue empty
   [1]
 
+The trial load runs in a process of its own: a file that crashes the
+loader (here a constructor that raises SIGSEGV, as a damaged relocation
+would) is refused with how the load ended, where a request dies with it:
+
+  $ deskhost inspect $FIXTURES/crash_on_load.so 2>/dev/null | grep -E '^(entries|verdict):'
+  entries:    not filled: loading it here ended with signal 11 (Segmentation fault)
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: *loading it here ended with signal 11 (Segmentation fault) (glob)
+  $ { deskhost -q -m $FIXTURES/crash_on_load.so get 1; } 2>/dev/null; echo "exit $?"
+  exit 139
+
 The module with its section header table pointing past the end of the file
 loads and serves, and inspect still finds its one export:
 
