@@ -3,8 +3,10 @@
 # table costs, with the freeString of its text, beyond the host's own copy
 # and release of the same text; fails when that exceeds the budget. The count
 # is exact, so it does not depend on the machine's load: natively callgrind
-# counts (budget 40); in a MIPS build qemu-mips does, one trace line for each
-# instruction the target executes (budget 60, the firmware build's).
+# counts (budget 29); in a MIPS build qemu-mips does, one trace line for each
+# instruction the target executes (budget 48, the firmware build's). Each
+# budget is what the read's present shape costs (docs/read-cost.md), so that
+# an instruction more fails here instead of going unnoticed.
 #
 # Any build tree will do, whatever its toolchain and C library. A tree made
 # with the project's toolchain file names the target's userland; for any
@@ -45,14 +47,14 @@ count_qemu() {
 }
 
 if ! readelf -h "$program" | grep -q '^ *Machine: *MIPS'; then
-    budget=40
+    budget=29
     table=$(count_callgrind 1 0)
     floor=$(count_callgrind 0 1)
     [ "$floor" -gt 0 ] || { echo "callgrind counted nothing in measured_reads" >&2; exit 1; }
     excess=$((table - floor))
     echo "through the table: $table, floor (host string copy and release): $floor"
 else
-    budget=60
+    budget=48
     # Both runs start alike and make 1000 calls; the long one makes `reads`
     # more of them through the table and as many fewer floors.
     long=900 short=100 reads=800

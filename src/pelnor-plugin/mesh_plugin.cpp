@@ -87,6 +87,13 @@ MESH_STANDARD_MIPS const char *text_form(LoopPreventionState state)
     return state_texts[index < state_count ? index : 0];
 }
 
+// A state that a reply sets. Tested so, rather than as "not unknown", a
+// known state is also an index of its text that needs no bound.
+MESH_STANDARD_MIPS bool is_known(LoopPreventionState state)
+{
+    return state == LoopPreventionState::DISABLED || state == LoopPreventionState::ENABLED;
+}
+
 // A null text is refused like any other text that names no state.
 LoopPreventionState state_from_value_text(const char *text)
 {
@@ -212,35 +219,36 @@ int MeshPlugin::getName(void *, void *id, char **name)
 
 // Value id 1 comes from the cache, which a read refills only while it is
 // unknown; value id 2 asks the PID file anew every time. Inlined into its
-// entry: it is most of a read.
+// entry: it is most of a read, and its shape is the read's cost. The ids
+// are tested in turn, not switched on: at -Os a switch places its cases
+// after the refusal, and a cached read branches to its case and back. Value
+// id 1 is the one expected, which keeps its read straight at -O2 as well.
 inline __attribute__((always_inline)) MESH_STANDARD_MIPS int MeshPlugin::getValue(void *, void *id,
                                                                                   char **text)
 {
     const char *value;
-    switch (reinterpret_cast<uintptr_t>(id)) {
-    case loop_prevention_state_id:
-        if (__builtin_expect(cached_loop_prevention_state != LoopPreventionState::UNKNOWN, 1))
-            value = text_form(cached_loop_prevention_state);
-        else
-            value = text_after_query();
-        break;
-    case capture_trace_running_id:
+    uintptr_t value_id = reinterpret_cast<uintptr_t>(id);
+    if (__builtin_expect(value_id == loop_prevention_state_id, 1)) {
+        LoopPreventionState state = cached_loop_prevention_state;
+        value = __builtin_expect(is_known(state), 1) ? text_form(state) : text_after_query();
+    } else if (value_id == capture_trace_running_id) {
         value = pidfile_read(capture_trace_pid_file) == -1 ? capture_trace_stopped_text
                                                            : capture_trace_running_text;
-        break;
-    default:
+    } else {
         return -1;
     }
     *text = slab_dstrdup(value, source_path, __LINE__);
     return *text != nullptr ? 0 : -1;
 }
 
-// The read of an unknown cache, out of line so that a read of a known one
-// keeps nothing across a call but the text's address. The cache is read after
-// the dispatch: a reply handled during it counts.
+// The read of a cache that holds no known state, out of line so that a read
+// of a known one keeps nothing across a call but the text's address. Only an
+// unknown cache is queried; the cache is read after the dispatch: a reply
+// handled during it counts.
 __attribute__((noinline, cold)) const char *MeshPlugin::text_after_query()
 {
-    zicmd_execute_command(query_command);
+    if (cached_loop_prevention_state == LoopPreventionState::UNKNOWN)
+        zicmd_execute_command(query_command);
     return text_form(cached_loop_prevention_state);
 }
 
