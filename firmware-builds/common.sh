@@ -18,7 +18,8 @@ plugin_dir=/usr/lib
 module_name=libmesh_plugin.so.0
 # A squashfs image keeps its files xz-compressed; the module's share of flash.
 flash_budget=4096
-jobs=6
+# One build job a processor: a bound that suits a small machine and a large one.
+jobs=$(nproc)
 
 # The project's version, which every recipe names.
 project_version() {

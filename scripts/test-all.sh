@@ -25,7 +25,7 @@ steps=(default native native-clang native-release mips mips-release mips-debug
 run_step() {
     case $1 in
     default)  # the plain CMake way, without a preset or a build type
-        cmake -B build/default --fresh && cmake --build build/default --parallel &&
+        cmake -B build/default --fresh && cmake --build build/default --parallel "$(nproc)" &&
             ctest --test-dir build/default --output-on-failure --parallel 8 ;;
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
