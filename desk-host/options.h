@@ -4,12 +4,11 @@
 
 #include <string>
 
+#include "format.h"
 #include "ipc.h"
 #include "request.h"
 
 namespace desk {
-
-enum class Format { text, json };
 
 struct Options {
     std::string module;  // the module just built unless -m names one

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "elf_check.h"
+#include "format.h"
 #include "module.h"
-#include "options.h"
 
 namespace desk {
 

@@ -2,8 +2,8 @@
 #ifndef DESK_HOST_SERVE_H
 #define DESK_HOST_SERVE_H
 
+#include "format.h"
 #include "module.h"
-#include "options.h"
 #include "request.h"
 
 namespace desk {

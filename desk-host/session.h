@@ -3,8 +3,8 @@
 #ifndef DESK_HOST_SESSION_H
 #define DESK_HOST_SESSION_H
 
+#include "format.h"
 #include "module.h"
-#include "options.h"
 
 namespace desk {
 
