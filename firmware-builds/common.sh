@@ -20,9 +20,16 @@ module_name=libmesh_plugin.so.0
 flash_budget=4096
 jobs=6
 
-# The project's version, which every recipe names.
+# The project's version and home, which every recipe names, and the CMake
+# it needs.
 project_version() {
     sed -n 's/^project(mesh_plugin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
+}
+project_homepage() {
+    sed -n 's/^project(mesh_plugin .*HOMEPAGE_URL "\([^"]*\)".*/\1/p' "$source_dir/CMakeLists.txt"
+}
+project_cmake_minimum() {
+    sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
 # Runs "$@", showing it first, as a build system's log does.
@@ -34,14 +41,6 @@ run() {
 fail() {
     echo "FAIL: $*" >&2
     exit 1
-}
-
-# The source as a release archive holds it: no build trees, no version control.
-copy_source() {
-    local destination=$1
-    rm -rf "$destination"
-    mkdir -p "$destination"
-    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$destination" -xf -
 }
 
 # Executable stand-ins for a system's cross tools, named CROSS (their
