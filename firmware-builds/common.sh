@@ -131,6 +131,16 @@ check_shipped_module() {
     fi
 }
 
+# The project's linkage check of a shipped module, READELF's, built with a
+# stack protector (each system's flags ask for one): it may name the
+# LIBRARY given, and nothing else.
+check_linkage() {
+    local readelf=$1 module=$2
+    shift 2
+    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector "$readelf" "${readelf%readelf}nm" \
+        "$module" ELF32 "big endian" "$@"
+}
+
 # Prints the module's size and its size as a squashfs image keeps it;
 # fails above the flash budget.
 check_flash_size() {
