@@ -205,6 +205,7 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so.6 ld.so.1
 
 add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"
