@@ -3,6 +3,8 @@
 # ath79 target (24Kc: MIPS32 release 2, no FPU, MIPS16 code, musl), ships it
 # as the package does, stripped, and loads it on a musl soft-float userland
 # under qemu-mips -cpu 24Kc; then counts what a cached read costs there.
+# First, in a copy of the checkout, the package must be prepared again after
+# an edit under src/, and only then, as include/package.mk decides it.
 #
 # The run follows include/cmake.mk: the target's flags in the environment,
 # its configure line, ninja, DESTDIR install, the package's install section,
