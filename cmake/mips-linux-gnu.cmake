@@ -14,3 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mips -L ${MIPS_SYSROOT})
+
+# The module's core where the compiler flags name none: MIPS32 release 1,
+# which every MIPS32 core runs, not the compiler's own release 2.
+set(MESH_TARGET_ARCH mips32 CACHE STRING "The module's core where the compiler flags name none")

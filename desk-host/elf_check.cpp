@@ -209,6 +209,16 @@ struct Segment {
 struct Dynamic {
     std::vector<uint64_t> needed;
     std::optional<uint64_t> soname, strings, strings_size, symbols, hash, gnu_hash;
+    // MIPS only: the xhash table, which glibc's loader reads in the GNU hash
+    // table's place, and the number of dynamic symbols.
+    std::optional<uint64_t> mips_xhash, mips_symbol_count;
+};
+
+// The header of a GNU-style hash table and where its parts lie in the file:
+// the buckets, then one chain entry for each symbol from `first` on.
+struct GnuHashTable {
+    uint32_t buckets, first;
+    uint64_t bucket_offset, chain_offset;
 };
 
 template <class E>
@@ -388,17 +398,17 @@ private:
                 dynamic.hash = value;
             else if (tag == DT_GNU_HASH)
                 dynamic.gnu_hash = value;
+            else if (machine_ == EM_MIPS && tag == DT_MIPS_XHASH)
+                dynamic.mips_xhash = value;
+            else if (machine_ == EM_MIPS && tag == DT_MIPS_SYMTABNO)
+                dynamic.mips_symbol_count = value;
         }
         return dynamic;
     }
 
-    // How many dynamic symbols the loader can reach: the hash table's chain
-    // count, or past the GNU hash table's last chain.
-    std::optional<uint64_t> symbol_count(const Dynamic &dynamic) const
+    std::optional<GnuHashTable> gnu_hash_table(std::optional<uint64_t> address) const
     {
-        if (std::optional<uint64_t> hash = file_offset(dynamic.hash))
-            return bytes_.word(*hash + 4);
-        std::optional<uint64_t> table = file_offset(dynamic.gnu_hash);
+        std::optional<uint64_t> table = file_offset(address);
         if (!table)
             return std::nullopt;
         std::optional<uint32_t> buckets = bytes_.word(*table), first = bytes_.word(*table + 4),
@@ -406,23 +416,59 @@ private:
         if (!buckets || !first || !bloom_words)
             return std::nullopt;
         uint64_t bucket_offset = *table + 16 + uint64_t{*bloom_words} * sizeof(typename E::Address);
+        return GnuHashTable{*buckets, *first, bucket_offset, bucket_offset + 4 * uint64_t{*buckets}};
+    }
+
+    // How many dynamic symbols the loader can reach: the hash table's chain
+    // count; or, as glibc's loader reads a file without one, past the GNU
+    // hash table's last chain, or on MIPS as many as the xhash table covers.
+    std::optional<uint64_t> symbol_count(const Dynamic &dynamic) const
+    {
+        if (std::optional<uint64_t> hash = file_offset(dynamic.hash))
+            return bytes_.word(*hash + 4);
+        if (machine_ == EM_MIPS)
+            return xhash_symbol_count(dynamic);
+        std::optional<GnuHashTable> table = gnu_hash_table(dynamic.gnu_hash);
+        if (!table)
+            return std::nullopt;
         uint32_t last = 0;
-        for (uint32_t i = 0; i < *buckets; ++i) {
-            std::optional<uint32_t> bucket = bytes_.word(bucket_offset + 4 * uint64_t{i});
+        for (uint32_t i = 0; i < table->buckets; ++i) {
+            std::optional<uint32_t> bucket = bytes_.word(table->bucket_offset + 4 * uint64_t{i});
             if (!bucket)
                 return std::nullopt;
             last = std::max(last, *bucket);
         }
-        if (last < *first)
-            return *first;
-        uint64_t chains = bucket_offset + 4 * uint64_t{*buckets};
+        if (last < table->first)
+            return table->first;
         for (uint64_t i = last;; ++i) {
-            std::optional<uint32_t> chain = bytes_.word(chains + 4 * (i - *first));
+            std::optional<uint32_t> chain = bytes_.word(table->chain_offset + 4 * (i - table->first));
             if (!chain)
                 return std::nullopt;
             if ((*chain & 1) != 0)
                 return i + 1;
         }
+    }
+
+    // The MIPS xhash table is laid out as the GNU one, its chains sized by
+    // DT_MIPS_SYMTABNO, and after them a translation table that gives each
+    // chain entry's symbol; glibc's loader looks every hashed symbol up
+    // through it, so each entry must name one of the symbols.
+    std::optional<uint64_t> xhash_symbol_count(const Dynamic &dynamic) const
+    {
+        std::optional<GnuHashTable> table = gnu_hash_table(dynamic.mips_xhash);
+        if (!table || !dynamic.mips_symbol_count || *dynamic.mips_symbol_count < table->first)
+            return std::nullopt;
+        uint64_t count = *dynamic.mips_symbol_count, hashed = count - table->first;
+        // The chains and the translation table, four bytes an entry each.
+        if (hashed > bytes_.size() / 8 || !bytes_.holds(table->chain_offset, 8 * hashed))
+            return std::nullopt;
+        uint64_t translation = table->chain_offset + 4 * hashed;
+        for (uint64_t i = 0; i < hashed; ++i) {
+            std::optional<uint32_t> symbol = bytes_.word(translation + 4 * i);
+            if (!symbol || *symbol >= count)
+                return std::nullopt;
+        }
+        return count;
     }
 
     bool read_dynamic()
@@ -630,8 +676,17 @@ std::optional<Inspection> inspect_file(const std::string &path, std::string &err
     Mapping mapping(size >= EI_NIDENT ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED,
                     size);
     close(fd);
-    const unsigned char *ident = mapping.data();
-    if (ident == MAP_FAILED || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
+    if (mapping.data() == MAP_FAILED) {
+        error = path + " is not an ELF file";
+        return std::nullopt;
+    }
+    return inspect_bytes(mapping.data(), size, path, error);
+}
+
+std::optional<Inspection> inspect_bytes(const unsigned char *ident, size_t size, const std::string &path,
+                                        std::string &error)
+{
+    if (size < EI_NIDENT || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
         (ident[EI_CLASS] != ELFCLASS32 && ident[EI_CLASS] != ELFCLASS64) ||
         (ident[EI_DATA] != ELFDATA2MSB && ident[EI_DATA] != ELFDATA2LSB)) {
         error = path + " is not an ELF file";

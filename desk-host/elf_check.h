@@ -5,6 +5,7 @@
 #ifndef DESK_HOST_ELF_CHECK_H
 #define DESK_HOST_ELF_CHECK_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct Inspection {
 // Reads `path`. Nothing, with the reason in `error`, when the file cannot be
 // read, is not a regular file or is no ELF file.
 std::optional<Inspection> inspect_file(const std::string &path, std::string &error);
+
+// The same for a file's `size` bytes at `data`, named `path` in the report.
+std::optional<Inspection> inspect_bytes(const unsigned char *data, size_t size, const std::string &path,
+                                        std::string &error);
 
 // "a b c and 7 more": the first few of a list and how many follow them.
 std::string summary(const std::vector<std::string> &words);

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Builds the module as Buildroot builds the package of the external tree
-# packaging/buildroot for a MIPS32 release 2, glibc target, installs it into
-# staging and target, strips the target as Buildroot does, and loads it on
-# that glibc userland under qemu-mips; then counts what a cached read costs.
+# packaging/buildroot for a MIPS32 release 2, hard-float glibc target
+# (BR2_mips_32r2, the default optimisation -O2), installs it into staging
+# and target, strips the target as Buildroot does, and loads it on that
+# glibc userland under qemu-mips; then counts what a cached read costs.
+# First the external tree's Config.in is evaluated as Buildroot's kconfig
+# would, against stand-ins for the toolchain options it depends on.
 #
-# The run follows package/pkg-cmake.mk: a toolchain file as Buildroot
-# generates it, with CMAKE_SYSTEM_NAME Buildroot and a platform file that
-# includes Linux's, the package infrastructure's configure line, an
-# in-source build with Unix Makefiles, cmake --install into staging and
-# target. The toolchain wrapper adds the target's ISA and the hardening
-# flags. Debian's compiler is not sysroot-style, so the toolchain file names
-# no CMAKE_SYSROOT.
+# The run follows package/pkg-cmake.mk: the source copied with rsync as the
+# local site method copies it, a toolchain file as Buildroot generates it,
+# with CMAKE_SYSTEM_NAME Buildroot and a platform file that includes
+# Linux's, the package infrastructure's configure line, a build beside the
+# source with Unix Makefiles, cmake --install into staging and target. The
+# compilers are toolchain/toolchain-wrapper.c's wrapper in front of Debian's
+# gcc, whose own default ISA is the target's, as the gcc Buildroot builds is
+# configured --with-arch: the wrapper adds the target's ISA only to a
+# command line that names none of -march=, -mtune=, -mcpu=, and its ABI,
+# hardening and PIE options as it does. Debian's compiler is not
+# sysroot-style, so neither the wrapper nor the toolchain file names a
+# sysroot.
 # Usage: buildroot.sh
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
@@ -20,8 +28,15 @@ work=$work_root/buildroot
 external=$packaging/buildroot
 cpu=24Kf
 isa=MIPS32r2 ases=None
-wrapper_options="-march=mips32r2 -mabi=32 -fstack-protector-strong -Wl,-z,now -Wl,-z,relro"
-target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -Os -g0 -D_FORTIFY_SOURCE=1"
+# BR2_GCC_TARGET_ARCH, and the wrapper's options for the target: the ABI, NaN
+# encoding and endianness, BR2_SSP_STRONG, -mfpxx (BR2_MIPS_FP32_MODE_XX)
+# where no -msoft-float follows, BR2_RELRO_FULL where it links.
+gcc_target_arch=mips32r2
+wrapper_options="-mabi=32 -mnan=legacy -EB -fstack-protector-strong"
+relro_options="-Wl,-z,now -Wl,-z,relro"
+target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1"
+# Makefile's RSYNC_VCS_EXCLUSIONS, which the rsync of a local site adds.
+rsync_vcs_exclusions="--exclude .svn --exclude .git --exclude .hg --exclude .bzr --exclude CVS"
 
 output=$work/output
 host_dir=$output/host
@@ -40,6 +55,43 @@ include $external/package/mesh-plugin/mesh-plugin.mk
 print-%:
 	@echo '\$(\$*)'
 EOF
+}
+
+# The compilers: the wrapper's logic in front of Debian's; the binary tools
+# are Debian's.
+make_toolchain_wrapper() {
+    local tool
+    make_cross_tools "$cross" ""
+    for tool in gcc g++; do
+        cat >"$cross$tool" <<EOF
+#!/bin/sh
+# Buildroot's toolchain wrapper for this target in front of $debian_cross$tool.
+isa=yes fp32=yes pie=yes pic=no shared=no files=no kernel=no
+for arg; do
+    case \$arg in
+    -march=* | -mtune=* | -mcpu=*) isa=no ;;
+    -msoft-float) fp32=no ;;
+    -mhard-float) fp32=yes ;;
+    -D__KERNEL__ | -D__UBOOT__) kernel=yes pie=no ;;
+    -r | -Wl,-r | -static | -fno-pie | -fno-PIE | -no-pie) pie=no ;;
+    -shared) shared=yes ;;
+    -fpie | -fPIE | -fpic | -fPIC) pic=yes ;;
+    -*) ;;
+    *) files=yes ;;
+    esac
+done
+options="$wrapper_options"
+[ \$fp32 = no ] || options="\$options -mfpxx"
+[ \$isa = no ] || options="\$options -march=$gcc_target_arch"
+if [ \$pie = yes ]; then
+    [ \$pic = yes ] || options="\$options -fPIE"
+    [ \$shared = yes ] || options="\$options -pie"
+fi
+[ \$files = no ] || [ \$kernel = yes ] || options="\$options $relro_options"
+exec $debian_cross$tool \$options "\$@"
+EOF
+        chmod +x "$cross$tool"
+    done
 }
 
 make_toolchain_file() {
@@ -72,7 +124,7 @@ foreach(setting
     endif()
 endforeach()
 foreach(setting
-        "CMAKE_C_FLAGS_DEBUG;" "CMAKE_C_FLAGS_RELEASE; -DNDEBUG"
+        "CMAKE_C_FLAGS_DEBUG;" "CMAKE_C_FLAGS_RELEASE; -DNDEBUG" "CMAKE_BUILD_TYPE;Release"
         "CMAKE_CXX_FLAGS_DEBUG;" "CMAKE_CXX_FLAGS_RELEASE; -DNDEBUG"
         "CMAKE_C_FLAGS;$target_cflags" "CMAKE_CXX_FLAGS;$target_cflags"
         "CMAKE_EXE_LINKER_FLAGS;" "CMAKE_SHARED_LINKER_FLAGS;" "CMAKE_MODULE_LINKER_FLAGS;")
@@ -86,10 +138,16 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
 EOF
 }
 
+# The package's menu entry, as Buildroot's kconfig reads the external tree.
+run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
+    "$(project_cmake_minimum)" "$(project_homepage)"
+
 version=$(package_variable MESH_PLUGIN_VERSION)
 [ "$version" = "$(project_version)" ] ||
     fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
 [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+site=$(package_variable MESH_PLUGIN_SITE)
+rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
 package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
 source=$output/build/mesh-plugin-$version
 if [ "$(package_variable MESH_PLUGIN_SUPPORTS_IN_SOURCE_BUILD)" = NO ]; then
@@ -98,23 +156,32 @@ else
     build=$source
 fi
 
+# Buildroot's own gcc is configured --with-arch=BR2_GCC_TARGET_ARCH; Debian's
+# stands in for it only where its own default is the same.
+default_arch=$(echo | "${debian_cross}gcc" -dM -E - | sed -n 's/^#define _MIPS_ARCH "\(.*\)"$/\1/p')
+[ "$default_arch" = "$gcc_target_arch" ] ||
+    fail "${debian_cross}gcc defaults to $default_arch, not $gcc_target_arch as Buildroot's gcc is configured"
+
 rm -rf "$output"
-make_cross_tools "$cross" "$wrapper_options"
+make_toolchain_wrapper
 make_toolchain_file
-mkdir -p "$staging" "$target"
-copy_source "$source"
-mkdir -p "$build"
+mkdir -p "$staging" "$target" "$source"
+# The local site method's rsync; the checkout's build trees must stay behind.
+# shellcheck disable=SC2086 # the exclusions are a list of words
+run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
+[ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
 
 # The package infrastructure's configure, build and installs.
 (
-    cd "$build" || exit
+    mkdir -p "$build" && cd "$build" || exit
     rm -f CMakeCache.txt
     # shellcheck disable=SC2086 # the package's options are a list of words
     PATH=$host_dir/bin:$host_dir/sbin:$PATH run cmake "$source" \
-        -G "Unix Makefiles" \
+        -G"Unix Makefiles" \
+        -DCMAKE_MAKE_PROGRAM="make" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_INSTALL_PREFIX="/usr" \
+        -DCMAKE_INSTALL_RUNSTATEDIR="/run" \
         -DCMAKE_COLOR_MAKEFILE=OFF \
         -DBUILD_DOC=OFF \
         -DBUILD_DOCS=OFF \
@@ -126,7 +193,7 @@ mkdir -p "$build"
         -DBUILD_SHARED_LIBS=ON \
         $package_options
 )
-PATH=$host_dir/bin:$PATH run make -j"$jobs" -C "$build"
+PATH=$host_dir/bin:$PATH run cmake --build "$build" -j"$jobs" --
 DESTDIR=$staging run cmake --install "$build"
 DESTDIR=$target run cmake --install "$build"
 check_install "$staging"
@@ -138,6 +205,7 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so.6 ld.so.1
 
 add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"

@@ -21,9 +21,16 @@ flash_budget=4096
 # One build job a processor: a bound that suits a small machine and a large one.
 jobs=$(nproc)
 
-# The project's version, which every recipe names.
+# The project's version and home, which every recipe names, and the CMake
+# it needs.
 project_version() {
     sed -n 's/^project(mesh_plugin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
+}
+project_homepage() {
+    sed -n 's/^project(mesh_plugin .*HOMEPAGE_URL "\([^"]*\)".*/\1/p' "$source_dir/CMakeLists.txt"
+}
+project_cmake_minimum() {
+    sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
 # Runs "$@", showing it first, as a build system's log does.
@@ -35,14 +42,6 @@ run() {
 fail() {
     echo "FAIL: $*" >&2
     exit 1
-}
-
-# The source as a release archive holds it: no build trees, no version control.
-copy_source() {
-    local destination=$1
-    rm -rf "$destination"
-    mkdir -p "$destination"
-    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$destination" -xf -
 }
 
 # Executable stand-ins for a system's cross tools, named CROSS (their
@@ -131,6 +130,16 @@ check_shipped_module() {
     if has_symbol_table "$readelf" "$module"; then
         fail "$module is not stripped"
     fi
+}
+
+# The project's linkage check of a shipped module, READELF's, built with a
+# stack protector (each system's flags ask for one): it may name the
+# LIBRARY given, and nothing else.
+check_linkage() {
+    local readelf=$1 module=$2
+    shift 2
+    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector "$readelf" "${readelf%readelf}nm" \
+        "$module" ELF32 "big endian" "$@"
 }
 
 # Prints the module's size and its size as a squashfs image keeps it;

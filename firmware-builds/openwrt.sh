@@ -3,6 +3,8 @@
 # ath79 target (24Kc: MIPS32 release 2, no FPU, MIPS16 code, musl), ships it
 # as the package does, stripped, and loads it on a musl soft-float userland
 # under qemu-mips -cpu 24Kc; then counts what a cached read costs there.
+# First, in a copy of the checkout, the package must be prepared again after
+# an edit under src/, and only then, as include/package.mk decides it.
 #
 # The run follows include/cmake.mk: the target's flags in the environment,
 # its configure line, ninja, DESTDIR install, the package's install section,
@@ -65,14 +67,25 @@ BUILD_DIR:=$build_dir
 INSTALL_DIR:=install -d -m0755
 CP:=cp -fpR
 EOF
+    # The prepare stamp is named by the hash of the package's folder and its
+    # PKG_FILE_DEPENDS, file names and times (include/depends.mk's find_md5,
+    # md5sum for mkhash): an edit there names a stamp not yet made, which
+    # prepares, and so configures and builds, the package again.
     cat >"$include_stubs/package.mk" <<'EOF'
 PKG_BUILD_DIR:=$(BUILD_DIR)/$(PKG_NAME)-$(PKG_VERSION)
 PKG_INSTALL_DIR:=$(PKG_BUILD_DIR)/ipkg-install
 IPKG_DIR:=$(PKG_BUILD_DIR)/ipkg-mips_24kc/$(PKG_NAME)
+DEP_FINDPARAMS:=-x "*/.svn*" -x ".*" -x "*:*" -x "*\!*" -x "* *" -x "*\\\#*" -x "*/.*_check" -x "*/.*.swp" -x "*/.pkgdir*"
+find_md5=find $(wildcard $(1)) -type f $(patsubst -x,-and -not -path,$(DEP_FINDPARAMS) $(2)) -printf "%p%T@\n" | sort | md5sum | cut -d' ' -f1
+STAMP_PREPARED=$(PKG_BUILD_DIR)/.prepared_$(shell $(call find_md5,${CURDIR} $(PKG_FILE_DEPENDS),))
 BuildPackage=$(eval $(call package_steps,$(1)))
 define package_steps
-prepare:
+$$(STAMP_PREPARED):
+	@-rm -rf $$(PKG_BUILD_DIR)
+	@mkdir -p $$(PKG_BUILD_DIR)
 	$$(Build/Prepare)
+	touch $$@
+prepare: $$(STAMP_PREPARED)
 package-install:
 	$$(call Package/$(1)/install,$$(IPKG_DIR))
 endef
@@ -88,6 +101,32 @@ recipe_make() {
     make --no-print-directory -C "$recipe_dir" TOPDIR="$include_stubs" "$@"
 }
 
+# The package's prepare stamp in a copy of the checkout, with the package's
+# build directory under BUILD_DIR: the file name of the one stamp made.
+prepared_stamp() {
+    local copy=$1 build=$2
+    make --no-print-directory -C "$copy/packaging/openwrt/mesh-plugin" TOPDIR="$include_stubs" \
+        BUILD_DIR="$build" prepare >/dev/null
+    (cd "$build"/mesh-plugin-* && ls -d .prepared_*)
+}
+
+# Editing the source rebuilds the package, and nothing else does: in a copy
+# of the checkout, a second prepare keeps the stamp, and one after an edit
+# under src/ makes a new one.
+check_rebuild_after_edit() {
+    local copy=$work/edited-checkout build=$work/edited-build first second third
+    rm -rf "$copy" "$build"
+    mkdir -p "$copy"
+    rsync -a --exclude /build --exclude /.git "$source_dir/" "$copy/"
+    first=$(prepared_stamp "$copy" "$build")
+    second=$(prepared_stamp "$copy" "$build")
+    [ "$second" = "$first" ] || fail "the package prepares again with nothing changed ($first, then $second)"
+    touch "$copy/src/pelnor-plugin/mesh_plugin.cpp"
+    third=$(prepared_stamp "$copy" "$build")
+    [ "$third" != "$first" ] || fail "an edit under src/ leaves the package's prepare stamp $first as it was"
+    echo "the package prepares again after an edit under src/ ($first, then $third), and only then"
+}
+
 make_toolchain
 make_include_stubs
 mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
@@ -95,6 +134,9 @@ mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/
 version=$(recipe_make print-PKG_VERSION)
 [ "$version" = "$(project_version)" ] ||
     fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
+[ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
+grep -qxF "  URL:=$(project_homepage)" "$recipe_dir/Makefile" || fail "the package's URL is not $(project_homepage)"
+check_rebuild_after_edit
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
@@ -104,7 +146,9 @@ rm -rf "$pkg_build_dir"
 recipe_make prepare
 
 # rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CPPFLAGS, TARGET_LDFLAGS.
-cflags="$target_cflags -ffile-prefix-map=$pkg_build_dir=mesh-plugin-$version $hardening_cflags"
+# The build directory's map is a macro map, -fmacro-prefix-map (iremap), unless
+# CONFIG_REPRODUCIBLE_DEBUG_INFO (default BUILDBOT) makes it a file map.
+cflags="$target_cflags -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $hardening_cflags"
 cppflags="-I$staging/usr/include -I$staging/include"
 ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
@@ -163,6 +207,7 @@ find "$ipkg_dir" -type f -name '*.so*' -exec "${cross}strip" --strip-all {} +
 check_install "$ipkg_dir"
 shipped=$ipkg_dir$plugin_dir/$module_name
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
 rm -rf "$rootfs"

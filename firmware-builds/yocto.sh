@@ -1,47 +1,107 @@
 #!/usr/bin/env bash
 # Builds the module as the Yocto Project builds the recipe of the layer
-# packaging/yocto/meta-mesh-plugin for a MIPS32 release 2, glibc machine,
-# packages it as package.bbclass does (debug info split off, stripped, a
-# debug link), applies the QA checks that would reject it, and loads it on
-# that glibc userland under qemu-mips; then counts what a cached read costs.
+# packaging/yocto/meta-mesh-plugin for a MIPS32 release 2, glibc machine
+# (qemumips, wrynose), packages it as package.bbclass does (debug info split
+# off, stripped, a debug link), applies the QA checks that would reject it,
+# and loads it on that glibc userland under qemu-mips; then counts what a
+# cached read costs. First the layer is checked as bitbake reads it: it
+# must declare a series of each current core layer, and its recipe must
+# fetch from a git URL that the integrator sets.
 #
 # The run follows cmake.bbclass: a toolchain.cmake as it generates one, the
-# environment bitbake exports, no build type, Ninja, the configure line with
-# the recipe's EXTRA_OECMAKE, cmake --build for the build and the DESTDIR
-# install. The source is the checkout itself (externalsrc). Debian's
-# compiler is not sysroot-style, so no --sysroot is passed.
+# environment bitbake exports (for glibc the GNU hash style), no build type,
+# Ninja, the configure line with the recipe's EXTRA_OECMAKE, cmake --build
+# for the build and cmake --install into D. The source is the checkout, as
+# a developer builds it with externalsrc set in local.conf:
+#   INHERIT += "externalsrc"
+#   EXTERNALSRC:pn-mesh-plugin = "CHECKOUT"
+# which takes S from there and B in the work directory. Debian's compiler is
+# not sysroot-style, so no --sysroot is passed.
 # Usage: yocto.sh
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 work=$work_root/yocto
-recipe_dir=$packaging/yocto/meta-mesh-plugin/recipes-connectivity/mesh-plugin
+layer=$packaging/yocto/meta-mesh-plugin
+recipe_dir=$layer/recipes-connectivity/mesh-plugin
 cpu=24Kf
 isa=MIPS32r2 ases=None
-host_cc_arch="-meb -mabi=32 -mhard-float -march=mips32r2"
+# TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
+tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
 prefix=/usr libdir=/usr/lib
+# The core layer's current series, each as the LAYERSERIES_CORENAMES of its
+# meta/conf/layer.conf: the long-term releases scarthgap (5.0) and wrynose
+# (6.0), and master, the next series, which still takes wrynose's layers.
+core_series=("scarthgap:scarthgap" "wrynose:wrynose" "master:wrynose blacksail")
 
-# A recipe variable's value as the recipe assigns it ("NAME = "value"",
-# continued lines joined), with ${libdir} expanded; empty where unset.
+# bitbake refuses a layer whose LAYERSERIES_COMPAT names none of the core
+# layer's LAYERSERIES_CORENAMES (lib/bb/cookerdata.py); a layer that names a
+# series that is not current claims one it is not built for.
+check_layer_series() {
+    local conf=$layer/conf/layer.conf collection compat entry series names name
+    # shellcheck disable=SC2013 # the collections are words
+    for collection in $(sed -n 's/^BBFILE_COLLECTIONS += "\(.*\)"/\1/p' "$conf"); do
+        compat=$(sed -n "s/^LAYERSERIES_COMPAT_$collection = \"\(.*\)\"/\1/p" "$conf")
+        [ -n "$compat" ] || fail "the layer $collection sets no LAYERSERIES_COMPAT_$collection"
+        for entry in "${core_series[@]}"; do
+            series=${entry%%:*} names=${entry#*:}
+            grep -qwFf <(tr ' ' '\n' <<<"$names") <<<"$compat" ||
+                fail "on $series, bitbake refuses the layer $collection: the core layer supports only" \
+                    "these series: $names (layer is compatible with $compat)"
+        done
+        for name in $compat; do
+            printf '%s\n' "${core_series[@]#*:}" | grep -qw -- "$name" ||
+                fail "the layer $collection names $name, which is no current series"
+        done
+        echo "the layer $collection ($compat) is taken by the current series: ${core_series[*]%%:*}"
+    done
+}
+
+# A recipe variable's value as the recipe assigns it (NAME = "value", or ?=,
+# ??=, +=, continued lines joined), with ${libdir} expanded; empty where unset.
 recipe_variable() {
     awk -v name="$1" '
-        index($0, name " = \"") == 1 || index($0, name " += \"") == 1 { value = $0; taking = 1 }
+        { for (i = 1; i <= 4; i++) if (index($0, name " " operator[i] " \"") == 1) { value = $0; taking = 1 } }
         taking && value != $0 { value = value "\n" $0 }
         taking && /"[[:space:]]*$/ { taking = 0 }
+        BEGIN { split("= ?= ??= +=", operator, " ") }
         END { sub(/^[^"]*"/, "", value); sub(/"[[:space:]]*$/, "", value); gsub(/\\\n/, " ", value); print value }
     ' "$recipe" | sed "s|\${libdir}|$libdir|g"
 }
 
+# The shipped recipe: fetched from a git URL and at a commit the integrator
+# sets (their defaults weak), unpacked where each series looks for S (git
+# unpacks into git/ on scarthgap, into BP on later ones, unless told);
+# externalsrc is local.conf's, never the layer's: in a recipe it turns
+# sstate off, reparses on every run and writes links into the checkout.
+check_recipe() {
+    local src_uri url_variable
+    # shellcheck disable=SC2016 # the patterns hold bitbake's ${...}, not the shell's
+    ! grep -Eq '^inherit .*\bexternalsrc\b' "$recipe" || fail "the recipe inherits externalsrc"
+    src_uri=$(recipe_variable SRC_URI)
+    url_variable=$(sed -n 's/^\${\([A-Z0-9_]*\)};.*/\1/p' <<<"$src_uri")
+    if [ -z "$url_variable" ] || ! grep -Eq "^$url_variable \?\??= \"git://" "$recipe"; then
+        fail "the recipe's SRC_URI \"$src_uri\" is no git URL that the integrator sets"
+    fi
+    # shellcheck disable=SC2016
+    [[ $src_uri == *';branch='* && $src_uri == *';destsuffix=${BP}'* ]] ||
+        fail "the recipe's SRC_URI \"$src_uri\" names no branch, or unpacks outside the default S"
+    grep -Eq '^SRCREV \?\??= "' "$recipe" || fail "the recipe sets no SRCREV that the integrator can replace"
+    [ "$(recipe_variable HOMEPAGE)" = "$(project_homepage)" ] ||
+        fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
+}
+
+check_layer_series
 recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
 version=${recipe##*_}
 version=${version%.bb}
 [ "$version" = "$(project_version)" ] ||
     fail "the recipe's version $version is not the project's version $(project_version)"
+check_recipe
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
 # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
 files_pn=$(recipe_variable 'FILES:${PN}')
-[ "$files_pn" = "$plugin_dir/$module_name" ] || fail "the recipe packages \"$files_pn\", not the module"
 
 pn=mesh-plugin
 workdir=$work/tmp/work/mips32r2-poky-linux/$pn/$version
@@ -57,13 +117,17 @@ cross=$cross_bin/$target_name-
 rootfs=$workdir/rootfs
 debug_source_dir=/usr/src/debug/$pn/$version
 
-# bitbake.conf and security_flags.inc for this machine.
-cflags="-O2 -pipe -g -ffile-prefix-map=$S=$debug_source_dir -ffile-prefix-map=$B=$debug_source_dir -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Wformat-security -Werror=format-security"
-ldflags="-Wl,-O1 -Wl,--hash-style=sysv -Wl,--as-needed -Wl,-z,relro,-z,now"
+# bitbake.conf and security_flags.inc for this machine: TARGET_CC_ARCH (the
+# tune and SECURITY_CFLAGS), TARGET_CFLAGS with DEBUG_PREFIX_MAP, and
+# TARGET_LDFLAGS, whose LINKER_HASH_STYLE is gnu on glibc.
+host_cc_arch="$tune_ccargs -fstack-protector-strong -O2 -D_FORTIFY_SOURCE=2 -Wformat -Wformat-security -Werror=format-security"
+cflags="-O2 -g -ffile-prefix-map=$S=$debug_source_dir -ffile-prefix-map=$B=$debug_source_dir -ffile-prefix-map=$target_sysroot= -ffile-prefix-map=$native_sysroot= -pipe"
+ldflags="-Wl,-O1 -Wl,--hash-style=gnu -Wl,--as-needed -Wl,-z,relro,-z,now"
 
 make_toolchain_file() {
     cat >"$workdir/toolchain.cmake" <<EOF
 # As cmake.bbclass's do_generate_toolchain_file writes it for this machine.
+set(CMAKE_CROSSCOMPILING TRUE)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR mips)
 set(CMAKE_C_COMPILER ${cross}gcc)
@@ -89,6 +153,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_PROGRAM_PATH "/")
 
+set(ENV{QT_CONF_PATH} $workdir/qt.conf)
 set(CMAKE_INSTALL_RPATH "")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 list(APPEND CMAKE_MODULE_PATH "$target_sysroot/usr/share/cmake/Modules/")
@@ -121,7 +186,7 @@ mkdir -p "$B"
         -DCMAKE_INSTALL_SBINDIR:PATH=sbin \
         -DCMAKE_INSTALL_LIBEXECDIR:PATH=libexec \
         -DCMAKE_INSTALL_SYSCONFDIR:PATH=/etc \
-        -DCMAKE_INSTALL_SHAREDSTATEDIR:PATH=com \
+        -DCMAKE_INSTALL_SHAREDSTATEDIR:PATH=../com \
         -DCMAKE_INSTALL_LOCALSTATEDIR:PATH=/var \
         -DCMAKE_INSTALL_LIBDIR:PATH=lib \
         -DCMAKE_INSTALL_INCLUDEDIR:PATH=include \
@@ -131,28 +196,43 @@ mkdir -p "$B"
         -DPython3_EXECUTABLE:PATH="$(command -v python3)" \
         -DLIB_SUFFIX= \
         -DCMAKE_INSTALL_SO_NO_EXE=0 \
-        -DCMAKE_TOOLCHAIN_FILE="$workdir/toolchain.cmake" \
+        -DCMAKE_TOOLCHAIN_FILE:FILEPATH="$workdir/toolchain.cmake" \
         -DCMAKE_NO_SYSTEM_FROM_IMPORTED=1 \
         -DCMAKE_EXPORT_NO_PACKAGE_REGISTRY=ON \
         -DFETCHCONTENT_FULLY_DISCONNECTED=ON \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS:BOOL=ON \
         $extra_oecmake \
         -Wno-dev
 )
 VERBOSE=1 run cmake --build "$B" --target all --
-DESTDIR=$D VERBOSE=1 run cmake --build "$B" --target install --
+DESTDIR=$D VERBOSE=1 run cmake --install "$B"
 check_install "$D"
 check_installed_unstripped "${cross}readelf" "$D$plugin_dir/$module_name"
 
-# package.bbclass: PKGD from D, then each ELF file's debug info into .debug
-# beside it, the file stripped, and a debug link to its debug file.
+# package.bbclass puts each file into the first of PACKAGES whose FILES
+# match it: ${PN}-dev takes ${libdir}/lib*${SOLIBSDEV}, ${PN}
+# ${libdir}/lib*${SOLIBS} (bitbake.conf), and what the recipe adds.
+module_path=$plugin_dir/$module_name
+# shellcheck disable=SC2053 # the right sides are FILES globs
+[[ $module_path != $libdir/lib*.so && $module_path == $libdir/lib*.so.* ]] ||
+    [[ " $files_pn " == *" $module_path "* ]] || fail "the module at $module_path is in no package"
+
+# PKGD from D, then each ELF file's debug info into .debug beside it, the
+# file stripped, and a debug link to its debug file.
 cp -a "$D" "$PKGD"
-shipped=$PKGD$plugin_dir/$module_name
+shipped=$PKGD$module_path
 debug_file=$PKGD$plugin_dir/.debug/$module_name
 mkdir -p "$(dirname "$debug_file")"
 run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+# The GNU hash style: for MIPS the xhash table, and no DT_HASH.
+dynamic=$("${cross}readelf" -dW "$shipped")
+if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; then
+    fail "$shipped is not linked with the GNU hash style:" "$(grep HASH <<<"$dynamic")"
+fi
+check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so.6 ld.so.1
 
 # QA buildpaths: no packaged file, the debug file included, holds the
 # source or the build directory.

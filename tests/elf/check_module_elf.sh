@@ -38,6 +38,11 @@ grep -Eq 'Type:[[:space:]]+DYN ' <<<"$header" || fail "not a shared object"
 dynamic=$("$readelf" -dW "$module")
 grep -q 'Library soname: \[libmesh_plugin.so.0\]' <<<"$dynamic" || fail "SONAME is not libmesh_plugin.so.0"
 grep -Eq '\(TEXTREL\)|FLAGS.*TEXTREL' <<<"$dynamic" && fail "text relocations"
+# The loader finds the module's symbols through a hash table: DT_HASH, or
+# the GNU one (for MIPS DT_MIPS_XHASH, which glibc's loader reads in its
+# place), as a build that links with --hash-style=gnu leaves alone.
+hash_tables=$(sed -n 's/.*(\(HASH\|GNU_HASH\|MIPS_XHASH\)).*/\1/p' <<<"$dynamic")
+[ -n "$hash_tables" ] || fail "no hash table: the loader finds no symbol"
 # The device must provide each library the module names.
 for library in $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic"); do
     grep -qxF -- "$library" <<<"$allowed_libraries" || fail "needs $library"
@@ -59,4 +64,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$module: $failures check(s) failed"
     exit 1
 fi
-echo "$module: $class, $byte_order, SONAME libmesh_plugin.so.0, exports MeshPlugin_Register only, needs" $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+echo "$module: $class, $byte_order, SONAME libmesh_plugin.so.0, exports MeshPlugin_Register only, needs" $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")"; hash table" $hash_tables

@@ -25,6 +25,49 @@ loads on every device:
   entries:    not checked: the file is not for the machine deskhost runs on
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
+Linked as the Yocto Project links for glibc (--hash-style=gnu), a module
+for MIPS has no DT_HASH table but the MIPS xhash table, which glibc's loader
+reads in the GNU hash table's place; it counts the symbols as that loader
+does:
+
+  $ deskhost inspect $FIXTURES/mips_gnu_hash.so
+  file:       */mips_gnu_hash.so (glob)
+  class:      ELF32
+  byte order: big endian
+  machine:    MIPS
+  type:       shared object
+  fp abi:     any: hard or soft float
+  isa:        MIPS32r1
+  soname:     libmesh_plugin.so.0
+  needed:     (none)
+  build id:   [0-9a-f]{40} (re)
+  exports:    MeshPlugin_Register
+  imports:    slab_dstrdup
+  sections:   sound
+  entries:    not checked: the file is not for the machine deskhost runs on
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+The xhash table's chains are sized by the symbol count DT_MIPS_SYMTABNO,
+and a translation table after them names each hashed symbol. A count that
+takes them past the end of the file, or an entry that names no symbol,
+leaves the loader no table to find a symbol in (the tags are the words
+0x70000011 and 0x70000036 of the dynamic segment; the fixture's first
+segment lies at file offset 0, so the table's address is its offset):
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > word = lambda at: int.from_bytes(data[at:at + 4], "big")
+  > count = data.index((0x70000011).to_bytes(4, "big")) + 4; table = word(data.index((0x70000036).to_bytes(4, "big")) + 4)
+  > translation = table + 16 + 4 * word(table + 8) + 4 * word(table) + 4 * (word(count) - word(table + 4))
+  > damaged = bytearray(data); damaged[translation:translation + 4] = word(count).to_bytes(4, "big"); open("unnamed.so", "wb").write(damaged)
+  > data[count:count + 4] = (0x7ffffff0).to_bytes(4, "big"); open("overcount.so", "wb").write(data)
+  > ' $FIXTURES/mips_gnu_hash.so
+  $ for file in unnamed.so overcount.so; do deskhost inspect $file | grep -E '^(exports|verdict):'; done
+  exports:    (none)
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: no readable hash table: the loader finds no symbol
+  exports:    (none)
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: no readable hash table: the loader finds no symbol
+
 Release-2 code and a hard-float FP ABI, the cross compiler's defaults, load
 too, with a warning each: a 4Kc core or a soft-float userland would fail.
 
