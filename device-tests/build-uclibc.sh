@@ -2,12 +2,12 @@
 # Builds uClibc-ng, the C library of many vendor firmwares and Buildroot's
 # default, from Debian's source archive with the project's cross compiler,
 # and installs it into ROOT as a device's userland and a toolchain's sysroot
-# hold it: the loader (LOADER), the C library lib/libc.so.0 (which
-# holds the thread, dlopen and maths functions too), the headers beside the
-# kernel's, the start files. It also writes ROOT/usr/lib/uclibc-gcc.specs,
-# which makes the cross gcc compile and link against it
-# (gcc -specs ROOT/usr/lib/uclibc-gcc.specs); programs so linked name the
-# loader by its path on the device and run as qemu-mips -L ROOT PROGRAM.
+# hold it: the loader (LOADER), the C library lib/libc.so.0 (which holds the
+# thread, dlopen and maths functions too), the headers beside the kernel's,
+# the start files. It also writes ROOT/usr/lib/uclibc-gcc.specs, which
+# makes the cross gcc compile and link against it (gcc -specs
+# ROOT/usr/lib/uclibc-gcc.specs); programs so linked name the loader by its
+# path on the device and run as qemu-mips -L ROOT PROGRAM.
 # Usage: build-uclibc.sh ARCHIVE ROOT LOADER CC KERNEL_HEADERS hard|soft [CFLAGS]
 #   ARCHIVE is the source as Debian's uclibc-source installs it; LOADER the
 #   loader's path on the device, which the build must have made and the
@@ -34,10 +34,10 @@ mkdir -p "$build/kernel-headers"
 for folder in $kernel_folders; do
     ln -s "$kernel_headers/$folder" "$build/kernel-headers/$folder"
 done
-# What the build does not choose here takes its default. The
-# GNU hash style stays off: for MIPS binutils writes DT_MIPS_XHASH instead,
-# which this loader cannot read. No loader cache: under qemu-mips the loader
-# would read the build machine's.
+# What the build does not choose here takes its default. The GNU hash
+# style stays off: for MIPS binutils writes DT_MIPS_XHASH instead, which
+# this loader cannot read. No loader cache: under qemu-mips the loader would
+# read the build machine's.
 config="TARGET_mips=y
 CONFIG_MIPS_O32_ABI=y
 CONFIG_MIPS_NAN_LEGACY=y
