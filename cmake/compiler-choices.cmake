@@ -5,12 +5,15 @@
 #                         MIPS32r2, ...)
 #   MESH_STACK_PROTECTOR  ON where -fstack-protector, -strong or -all is in
 #                         effect, which makes the module import the guard
+#   MESH_C_LIBRARY        the C library a module that names one names:
+#                         glibc's, as the toolchains the tests run with link
 #   MESH_STACK_GUARD_LIBRARY  the library that a stack-protected module
 #                         names for the guard beside the C library: glibc
 #                         for MIPS keeps it in its loader
 #   MESH_DEBUG_INFO       ON where the module is compiled with debug info:
 #                         the firmware module always (it adds -g), any other
 #                         where the flags' last -g option is not -g0
+set(MESH_C_LIBRARY libc.so.6)
 separate_arguments(flags UNIX_COMMAND "${build_flags}")
 if(CMAKE_CXX_COMPILER_TARGET)
     list(PREPEND flags ${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET})

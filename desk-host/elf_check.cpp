@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +46,23 @@ constexpr std::string_view module_imports[] = {
 // Weak references of the C run time's start files: they load unresolved.
 constexpr std::string_view start_file_references[] = {
     "__cxa_finalize", "__gmon_start__", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable"};
-constexpr std::string_view device_libraries[] = {"libstdc++.so.6", "libc.so.6"};
+// The C++ run time, under the name every userland with one gives it.
+constexpr std::string_view cxx_runtime = "libstdc++.so.6";
+// The userlands the module loads on, each with the names under which its
+// loader finds the C library and itself: on MIPS glibc's and uClibc-ng's
+// loaders hold a stack protector's guard, so a stack-protected module built
+// against either names its loader. musl's loader takes any name of the C
+// library as its own.
+struct Userland {
+    std::string_view name;
+    std::string_view prefix;                // every name that begins with it, if not empty
+    std::array<std::string_view, 4> names;  // the rest empty
+};
+constexpr Userland userlands[] = {
+    {"glibc", "", {"libc.so.6", "ld.so.1"}},
+    {"musl", "libc.", {}},
+    {"uClibc-ng", "", {"libc.so.0", "libc.so.1", "ld-uClibc.so.0", "ld-uClibc.so.1"}},
+};
 constexpr char register_name[] = "MeshPlugin_Register";
 constexpr unsigned fp_abi_any = 0;
 constexpr size_t summary_length = 4;
@@ -54,6 +71,18 @@ template <class List>
 bool listed(const List &list, std::string_view name)
 {
     return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+bool provides(const Userland &userland, std::string_view library)
+{
+    return (!userland.prefix.empty() && library.substr(0, userland.prefix.size()) == userland.prefix) ||
+           (!library.empty() && listed(userland.names, library));
+}
+
+bool is_c_library(std::string_view library)
+{
+    return std::any_of(std::begin(userlands), std::end(userlands),
+                       [&](const Userland &userland) { return provides(userland, library); });
 }
 
 std::string machine_name(unsigned machine)
@@ -538,14 +567,27 @@ private:
             inspection_.warnings.push_back("imports " + summary(unexpected) +
                                            ": the module takes only the host's functions, the C library's "
                                            "string functions and the run time's one-time guard");
-        std::vector<std::string> libraries;
+        std::vector<std::string> beyond;
         for (const std::string &library : inspection_.needed) {
-            if (!listed(device_libraries, library))
-                libraries.push_back(library);
+            if (library != cxx_runtime && !is_c_library(library))
+                beyond.push_back(library);
         }
-        if (!libraries.empty())
-            inspection_.warnings.push_back("needs " + summary(libraries) +
-                                           ": the device provides libstdc++.so.6 and libc.so.6 only");
+        if (!beyond.empty())
+            inspection_.warnings.push_back(
+                "needs " + summary(beyond) +
+                ": the module takes nothing beyond the C++ run time and the C library");
+        // A C library's name that a userland lacks rules that userland out.
+        for (const Userland &userland : userlands) {
+            std::vector<std::string> lacking;
+            for (const std::string &library : inspection_.needed) {
+                if (is_c_library(library) && !provides(userland, library))
+                    lacking.push_back(library);
+            }
+            if (!lacking.empty())
+                inspection_.warnings.push_back("needs " + summary(lacking) + ": a " +
+                                               std::string(userland.name) + " userland lacks " +
+                                               (lacking.size() == 1 ? "it" : "them"));
+        }
         inspection_.imports = strong_imports_;
         for (const std::string &name : weak_imports_)
             inspection_.imports.push_back(name + " (weak)");

@@ -1,9 +1,12 @@
 /*
  * A minimal host for a device's userland: loads the module as the control
- * manager does, registers it and takes both values through the main paths of
- * the entry table, checking every result. The host functions the module
- * imports are defined here and exported, so the loader resolves them in this
- * program; the IPC answers when the run says so.
+ * manager does, registers it, takes both values through the main paths of
+ * the entry table and calls every other entry once, checking every result.
+ * Every entry is called because some loaders (uClibc-ng's) load a module
+ * whose import they cannot resolve, with a null address in its place: what
+ * it lacks shows only as a crash in the entry that calls it. The host
+ * functions the module imports are defined here and exported, so the loader
+ * resolves them in this program; the IPC answers when the run says so.
  *
  * Usage: device_host MODULE
  * Exit status: 0 all checks passed, 1 a check failed, 2 the module did not load.
@@ -156,6 +159,25 @@ static int is(const char *text, const char *expected)
     return strcmp(text, expected) == 0;
 }
 
+/* The entries that only give a fixed result or return, each called once. */
+static void check_hooks(const UIMod_Ops *ops)
+{
+    const struct {
+        int (*hook)(void *);
+        int result;
+    } hooks[] = {{ops->hookA, -1}, {ops->hookB, -1}, {ops->hookC, -1}, {ops->hookE, 0},
+                 {ops->hookF, -2}, {ops->hookG, -2}, {ops->hookH, 0},  {ops->hookI, 0}};
+    int all_hold = 1;
+    size_t i;
+
+    for (i = 0; i < sizeof hooks / sizeof hooks[0]; i++)
+        all_hold &= hooks[i].hook(NULL) == hooks[i].result;
+    ops->hookD(NULL);
+    ops->hookJ(NULL);
+    ops->hookK(NULL);
+    check(all_hold, "hooks A to C give -1, E 0, F and G -2, H and I 0; D, J and K return");
+}
+
 static void run(const UIMod_Ops *ops)
 {
     static const char query[] = "ldap ldap show_loop_prevention_enabled";
@@ -188,6 +210,11 @@ static void run(const UIMod_Ops *ops)
     check(ops->getFirstId(NULL, 0, &id) == 0 && id == 1 && ops->getNextId(NULL, 1, &id) == 0 && id == 2 &&
               ops->getNextId(NULL, 2, &id) == -1,
           "ids walk 1, 2, end");
+    check(ops->checkId(NULL, 2, &id) == 0 && id == 1 && ops->checkId(NULL, 3, &id) == -1,
+          "checkId: id 2 is valid, id 3 is not");
+    check_hooks(ops);
+    check(ops->exit(NULL) == 0 && is(fetch(ops, ops->getValue, 1), "1") && commands_sent == 3,
+          "exit gives 0, and the module still reads id 1 from the cache");
     check(strings_held == 0, "every string handed out came back");
 }
 

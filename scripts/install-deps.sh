@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev googletest libbenchmark-dev valgrind
     g++-mips-linux-gnu qemu-user abigail-tools binutils gdb-multiarch dpkg-dev make clang-format-14
-    nlohmann-json3-dev libedit-dev python3-cram xz-utils rsync python3-kconfiglib
+    nlohmann-json3-dev libedit-dev python3-cram xz-utils rsync python3-kconfiglib uclibc-source
 )
 
 missing=()

@@ -3,6 +3,8 @@
 // function. Built with NO_REGISTER it exports nothing; with EXTRA_EXPORT it
 // exports a second function; with IMPORT_MALLOC it also imports malloc;
 // with FP_ABI_ANY it declares the FP ABI "any", as the firmware module does.
+// Built with -fstack-protector-all it imports the stack protector's guard,
+// which glibc for MIPS keeps in its loader.
 #include <cstddef>
 
 extern "C" char *slab_dstrdup(const char *text, const char *file, int line);

@@ -3,7 +3,6 @@
 #ifndef PELNOR_PLUGIN_UIMOD_H
 #define PELNOR_PLUGIN_UIMOD_H
 
-#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -51,9 +50,22 @@ typedef int MeshPlugin_Register_fn(UIMod_Ops *ops);
 }
 #endif
 
+// A check of the layout at compile time that fails with MESSAGE: C++'s
+// static_assert, C11's _Static_assert (C's <assert.h> need not spell it
+// static_assert, and uClibc-ng's does not), and in C99, which has neither,
+// an array type NAME whose size is negative where the check fails.
+#if defined(__cplusplus)
+#define UIMOD_CHECK(condition, name, message) static_assert(condition, message)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define UIMOD_CHECK(condition, name, message) _Static_assert(condition, message)
+#else
+#define UIMOD_CHECK(condition, name, message) typedef char uimod_check_##name[(condition) ? 1 : -1]
+#endif
+
 // Every field is one pointer wide: on the 32-bit target, 23 words of 4 bytes.
-#define UIMOD_OPS_FIELD_AT(field, index) \
-    static_assert(offsetof(UIMod_Ops, field) == (index) * sizeof(void *), #field " misplaced")
+#define UIMOD_OPS_FIELD_AT(field, index)                                                   \
+    UIMOD_CHECK(offsetof(UIMod_Ops, field) == (index) * sizeof(void *), field##_misplaced, \
+                #field " misplaced")
 UIMOD_OPS_FIELD_AT(module_name, 0);
 UIMOD_OPS_FIELD_AT(init, 1);
 UIMOD_OPS_FIELD_AT(exit, 2);
@@ -78,7 +90,8 @@ UIMOD_OPS_FIELD_AT(hookJ, 20);
 UIMOD_OPS_FIELD_AT(hookK, 21);
 UIMOD_OPS_FIELD_AT(trailer, 22);
 #undef UIMOD_OPS_FIELD_AT
-static_assert(sizeof(void *) != 4 || sizeof(UIMod_Ops) == 92, "UIMod_Ops is 92 bytes on a 32-bit target");
+UIMOD_CHECK(sizeof(void *) != 4 || sizeof(UIMod_Ops) == 92, size, "UIMod_Ops is 92 bytes on a 32-bit target");
+#undef UIMOD_CHECK
 
 #ifdef __cplusplus
 namespace zar {

@@ -76,17 +76,46 @@ too, with a warning each: a 4Kc core or a soft-float userland would fail.
   warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
-An import the module must not have, and a needed library the device need
-not have:
+An import the module must not have, and needed libraries the module does
+not need (libm.so.6 and libgcc_s.so.1) or a userland lacks (glibc's C
+library libc.so.6, which these fixtures name as a build against glibc
+does):
 
   $ deskhost inspect $FIXTURES/mips_malloc.so | grep -E '^(imports|warning|verdict):'
   imports:    malloc slab_dstrdup
   warning:    imports malloc: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
+  warning:    needs libc.so.6: a uClibc-ng userland lacks it
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
-  $ deskhost inspect $FIXTURES/mips_needs_libm.so | grep -E '^(warning|verdict):'
-  warning:    needs libm.so.6 libgcc_s.so.1: the device provides libstdc++.so.6 and libc.so.6 only
+  $ deskhost inspect $FIXTURES/mips_needs_libm.so | grep -E '^(needed|warning|verdict):'
+  needed:     libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6
+  warning:    needs libm.so.6 libgcc_s.so.1: the module takes nothing beyond the C++ run time and the C library
+  warning:    needs libc.so.6: a uClibc-ng userland lacks it
   verdict:    a 32-bit big-endian MIPS control manager can load it
+
+Each userland's loader finds the C library and itself under names of its
+own, and a module built against one C library names them: a
+stack-protected module built against glibc names its loader too, which
+holds the guard. musl's loader takes any libc.* as its C library, but has
+no ld.so.1; uClibc-ng's userland has neither name:
+
+  $ deskhost inspect $FIXTURES/mips_stack_protected.so | grep -E '^needed:|needs'
+  needed:     libc.so.6 ld.so.1
+  warning:    needs ld.so.1: a musl userland lacks it
+  warning:    needs libc.so.6 ld.so.1: a uClibc-ng userland lacks them
+
+With uClibc-ng's C library named instead (libc.so.0, patched in over
+libc.so.6), glibc's userland lacks that, and musl's takes it as its own:
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > at = data.index(b"libc.so.6\0"); data[at:at + 9] = b"libc.so.0"; open("uclibc_named.so", "wb").write(data)
+  > ' $FIXTURES/mips_stack_protected.so
+  $ deskhost inspect uclibc_named.so | grep -E '^needed:|needs'
+  needed:     libc.so.0 ld.so.1
+  warning:    needs libc.so.0: a glibc userland lacks it
+  warning:    needs ld.so.1: a musl userland lacks it
+  warning:    needs ld.so.1: a uClibc-ng userland lacks it
 
 A name read from the file shows its control bytes escaped, so that the
 file cannot steer the terminal (here malloc's name begins with an escape
@@ -99,6 +128,7 @@ sequence):
   $ deskhost inspect escape.so | grep -E '^(imports|warning):'
   imports:    \x1b[2Jma slab_dstrdup
   warning:    imports \x1b[2Jma: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
+  warning:    needs libc.so.6: a uClibc-ng userland lacks it
 
 A file cut short cannot be loaded, whatever else is in it:
 
@@ -141,4 +171,4 @@ The JSON form lists the warnings and refusals for a script:
 
   $ deskhost -o json inspect $FIXTURES/mips_malloc.so | python3 -c '
   > import json, sys; o = json.load(sys.stdin); print(o["loadable"], o["refusals"], len(o["warnings"]), o["ok"])'
-  True [] 1 True
+  True [] 2 True
