@@ -9,18 +9,19 @@
 # code. Copies declaring soft float therefore meet the module exactly as a
 # soft-float userland would; their code stays the hard-float build, which a
 # core with an FPU (-cpu 74Kf) runs.
-# Usage: soft-float-userland.sh READELF SYSROOT HOST OUT
+# Usage: soft-float-userland.sh READELF SYSROOT HOST OUT LIBRARY...
+#   LIBRARY: the loader and the libraries, by name in SYSROOT/lib
 #   Run: qemu-mips -cpu 74Kf -L OUT OUT/bin/HOST ...
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: $0 READELF SYSROOT HOST OUT" >&2; exit 2; }
+[ $# -ge 5 ] || { echo "usage: $0 READELF SYSROOT HOST OUT LIBRARY..." >&2; exit 2; }
 
 readelf=$1 sysroot=$2 host=$3 out=$4
-libraries='ld.so.1 libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6'
+shift 4
 soft_float='\003'
 
 rm -rf "$out"
 mkdir -p "$out/lib" "$out/bin"
-for library in $libraries; do
+for library in "$@"; do
     cp -L "$sysroot/lib/$library" "$out/lib/"
 done
 cp "$host" "$out/bin/"

@@ -3,12 +3,13 @@
 # tests natively (without a preset or a build type, g++, clang, and the
 # release build with its benchmark smoke runs), for the MIPS target under
 # qemu-mips (the test build, the firmware build, which also runs the module
-# on musl, uClibc-ng and soft-float userlands, the unoptimised build, and the
-# test and firmware builds with clang), runs the tool checks and checks the
-# sources' format. The g++ and clang builds also compile the module's
-# source as each C++ standard. Last, the module is built as OpenWrt,
-# Buildroot and the Yocto Project build it, and loaded on each system's
-# userland (firmware-builds/).
+# on musl, uClibc-ng and soft-float userlands and boots it under
+# qemu-system-mips on kernels with 4, 16 and 64 KiB pages, the unoptimised
+# build, and the test and firmware builds with clang), runs the tool checks
+# and checks the sources' format. The g++ and clang builds also compile the
+# module's source as each C++ standard. Last, the module is built as
+# OpenWrt, Buildroot and the Yocto Project build it, and loaded on each
+# system's userland (firmware-builds/).
 #
 # One line per step with its result and time; each step's whole output goes
 # to build/test-all/STEP.log, and a failed step's last lines are shown. Every
