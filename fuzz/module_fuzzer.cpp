@@ -437,7 +437,7 @@ void Run::deliver(const standin::Command &command, const Answer &answer)
             expected_.reply_line(answer.line.c_str());
         } else {
             require(delivery.getline_calls == 1 && !delivery.closed,
-                    "a getline result other than 1 is no line and leaves the socket open");
+                    "a getline that gives no line, or a result other than 1, leaves the socket open");
         }
         break;
     }
