@@ -330,6 +330,7 @@ private:
 
     size_t skip_prefixes(size_t begin, size_t end) const;
     size_t depth_zero(size_t begin, size_t end, std::string_view punctuation) const;
+    size_t initializer(size_t begin, size_t end) const;
     size_t parameters(size_t begin, size_t end, std::string &name) const;
     Opens opens(size_t head, size_t brace, std::string &name) const;
     bool is_introducer(size_t bracket) const;
@@ -380,6 +381,16 @@ size_t Walker::depth_zero(size_t begin, size_t end, std::string_view punctuation
         if (is_opening(t_[i]))
             i = partner_[i];
     }
+    return end;
+}
+
+// The '=' that opens an initializer in [begin, end), not the one of an
+// operator's name; `end` if none does.
+size_t Walker::initializer(size_t begin, size_t end) const
+{
+    for (size_t at = depth_zero(begin, end, "="); at != end; at = depth_zero(at + 1, end, "="))
+        if (at == begin || !is_word(t_[at - 1], "operator"))
+            return at;
     return end;
 }
 
@@ -437,7 +448,7 @@ Walker::Opens Walker::opens(size_t head, size_t brace, std::string &name) const
     const size_t first = skip_prefixes(head, brace);
     if (first == brace)
         return head < brace ? Opens::scope : Opens::other;  // extern "C" { or a bare block
-    if (depth_zero(first, brace, "=") != brace)
+    if (initializer(first, brace) != brace)
         return Opens::initializer;
     const Token &keyword = t_[first];
     if (is_word(keyword, "namespace"))
@@ -472,7 +483,7 @@ void Walker::scope(size_t begin, size_t end)
         if (is(token, ";")) {
             // What follows a declaration's '=' is code: calls, lambdas.
             const size_t first = skip_prefixes(head, i);
-            if (const size_t assign = depth_zero(first, i, "="); assign != i)
+            if (const size_t assign = initializer(first, i); assign != i)
                 code(assign + 1, i, {});
             head = ++i;
             continue;

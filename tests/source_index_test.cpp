@@ -57,6 +57,7 @@ const Attributed attributed[] = {
     {"constructor", logging, "MESH_LOG", "Holder", {"constructed"}},
     {"member", logging, "MESH_LOG", "helper", {"from a member"}},
     {"operator", logging, "MESH_LOG", "operator==", {"compared"}},
+    {"assignment", logging, "MESH_LOG", "operator=", {"assigned"}},
     {"lambda", logging, "MESH_LOG_TEXT", "operator()", {"%s"}},
     {"after-raw", {"log"}, "log", "with_a_lambda", {"raw { text ( with brackets"}},
     // The innermost of nested calls, unless only the outer one is asked for.
@@ -96,6 +97,7 @@ struct Unattributed {
 // Directives, comments and literals hold no call.
 const Unattributed unattributed[] = {
     {"macro-body", {"logger"}, "logger"},
+    {"local-macro", logging, "MESH_LOG or MESH_LOG_TEXT"},
     {"block-comment", logging, "MESH_LOG or MESH_LOG_TEXT"},
     {"line-comment", logging, "MESH_LOG or MESH_LOG_TEXT"},
     {"literal", logging, "MESH_LOG or MESH_LOG_TEXT"},
