@@ -113,10 +113,10 @@ TEST(SourceIndex, ALineInNoCallIsNamedWithWhy)
         EXPECT_EQ(found.call, nullptr);
         EXPECT_EQ(found.why, fixture().where(line) + ": in no call of " + row.names);
     }
-    EXPECT_NE(fixture()
-                  .where(line_of("no-call"))
-                  .find(":" + std::to_string(line_of("no-call")) + " (ops->trailer = 1;  // @no-call)"),
-              std::string::npos);
+    // The file, the line's number and its text without the indentation.
+    const int line = line_of("no-call");
+    EXPECT_EQ(fixture().where(line), std::string(SOURCE_INDEX_FIXTURE) + ":" + std::to_string(line) +
+                                         " (ops->trailer = 1;  // @no-call)");
     EXPECT_EQ(fixture().call_at(100000, logging).why,
               std::string(SOURCE_INDEX_FIXTURE) +
                   " has no line 100000: in no call of MESH_LOG or MESH_LOG_TEXT");
