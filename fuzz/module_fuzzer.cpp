@@ -7,12 +7,16 @@
 // against what the module must have done; a difference aborts.
 //
 // Whatever the module must not read, it is handed as an address that faults
-// when read: the host context of every entry, the text of a write of
-// another id than 1, the handle and text of a failure.
+// when read: the host context of every entry (null, or in a page mapped
+// with no access), the text of a write of another id than 1, the handle and
+// text of a failure.
 //
 // The module object lives as long as the process, so each input first
 // brings its cache to unknown through the failure callback and predicts
-// from there on: every input means the same, whatever ran before it.
+// from there on: every input means the same, whatever ran before it. Each
+// input ends with the stand-in reset, so that it frees all it allocated:
+// libFuzzer runs an input whose allocations do not balance again, and then
+// searches the whole heap for a leak.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -90,11 +94,18 @@ enum class Step {
 
 // An answer to a command, as the host delivers it.
 struct Answer {
-    enum class Kind { none, line, getline_result, failure } kind = Kind::none;
+    enum class Kind { none, line, getline_result, getline_result_with_line, failure } kind = Kind::none;
     std::string line;
     int getline_result = 0;
     bool null_context = false;
 };
+
+// 0 stands for a null host context; any other number for an address in the
+// page that faults when read.
+void *host_context(uintptr_t number)
+{
+    return number == 0 ? nullptr : standin::unreadable(number);
+}
 
 class Run {
 public:
@@ -134,8 +145,7 @@ private:
     standin::contract::Checker contract_;
 };
 
-Run::Run(FuzzedDataProvider &input)
-    : in_(input), host_(standin::unreadable(input.ConsumeIntegral<uintptr_t>()))
+Run::Run(FuzzedDataProvider &input) : in_(input), host_(host_context(input.ConsumeIntegral<uintptr_t>()))
 {
     standin::reset();
     ops.init(host_);
@@ -164,7 +174,7 @@ Answer Run::any_answer()
 {
     Answer answer;
     answer.null_context = in_.ConsumeIntegralInRange(0, 7) == 0;
-    switch (in_.ConsumeIntegralInRange(0, 2)) {
+    switch (in_.ConsumeIntegralInRange(0, 3)) {
     case 0:
         answer.kind = Answer::Kind::line;
         answer.line = in_.ConsumeRandomLengthString();
@@ -174,8 +184,14 @@ Answer Run::any_answer()
         // 1 here is a host that claims a line and gives none.
         answer.getline_result = any_result();
         break;
-    default:
+    case 2:
         answer.kind = Answer::Kind::failure;
+        break;
+    default:
+        // A getline that sets a line whatever it answers: a line only with 1.
+        answer.kind = Answer::Kind::getline_result_with_line;
+        answer.line = in_.ConsumeRandomLengthString();
+        answer.getline_result = any_result();
         break;
     }
     return answer;
@@ -265,14 +281,16 @@ void Run::step()
     check_step();
 }
 
-// Gives back every string still held, then checks that none is left.
+// Gives back every string still held, checks that none is left, and
+// resets the stand-in, which frees the input's records.
 void Run::finish()
 {
     for (char *text : std::exchange(held_, {}))
         require(ops.freeString(host_, text) == release_result_, "freeString passes on the release's result");
     check_step();
     require(standin::live_strings() == 0, "every host string is given back");
-    require(standin::commands().size() == commands_.size(), "every command went through the dispatch");
+    require(standin::commands(commands_.size()).empty(), "every command went through the dispatch");
+    standin::reset();
 }
 
 // Passes on the result of an entry that sent a command: a refused dispatch
@@ -404,13 +422,23 @@ void Run::deliver(const standin::Command &command, const Answer &answer)
             expected_.reply_line(answer.line.c_str());
         }
         break;
-    case Answer::Kind::getline_result: {
+    case Answer::Kind::getline_result:
+    case Answer::Kind::getline_result_with_line: {
         standin::Command addressed = command;
         addressed.context = context;
-        delivery = standin::deliver_getline_result(addressed, answer.getline_result);
-        if (context != nullptr)
+        const bool with_line = answer.kind == Answer::Kind::getline_result_with_line;
+        delivery = with_line ? standin::deliver_getline_result(addressed, answer.getline_result, answer.line)
+                             : standin::deliver_getline_result(addressed, answer.getline_result);
+        if (context == nullptr)
+            break;
+        if (with_line && answer.getline_result == 1) {
+            require(delivery.getline_calls == 1 && delivery.closed && delivery.close_flags == 0,
+                    "a reply line is read once and its socket closed with 0");
+            expected_.reply_line(answer.line.c_str());
+        } else {
             require(delivery.getline_calls == 1 && !delivery.closed,
-                    "a getline without a line leaves the socket open");
+                    "a getline that gives no line, or a result other than 1, leaves the socket open");
+        }
         break;
     }
     case Answer::Kind::failure:
@@ -430,14 +458,13 @@ void Run::check_step()
         std::fprintf(stderr, "breach: %s\n", breach.c_str());
     require(breaches.empty(), "the module keeps to the host's contract");
 
-    // A step that called no host service logged nothing; skipping the copy
-    // of the whole log then keeps long inputs fast.
+    // A step that called no host service logged nothing.
     std::vector<Message> messages;
     if (standin::service_calls() != service_calls_seen_) {
         service_calls_seen_ = standin::service_calls();
-        const auto logs = standin::logs();
-        for (; logs_seen_ < logs.size(); ++logs_seen_)
-            messages.push_back(standin::contract::split(logs[logs_seen_]));
+        for (const auto &entry : standin::logs(logs_seen_))
+            messages.push_back(standin::contract::split(entry));
+        logs_seen_ += messages.size();
     }
     const auto expected_messages = expected_.take_messages();
     if (messages != expected_messages) {

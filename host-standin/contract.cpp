@@ -1,10 +1,13 @@
 #include "contract.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
+#include <charconv>
 #include <iterator>
-#include <optional>
+#include <mutex>
+#include <string_view>
+#include <tuple>
+
+#include "source_index.h"
 
 namespace standin::contract {
 
@@ -21,9 +24,13 @@ const char *const formats[] = {
     LOG_PREFIX "Received unknown loop prevention state \"%s\"",
 };
 #undef LOG_PREFIX
-const char *const commands[] = {query_command, set_disabled_command, set_enabled_command};
+const char *const command_texts[] = {query_command, set_disabled_command, set_enabled_command};
 const char *const value_names[] = {"loop_prevention_state", "capture_topology_trace_is_running"};
 const char *const value_texts[] = {"0", "1", "2"};
+
+constexpr char copy_callee[] = "slab_dstrdup";
+constexpr char release_callee[] = "slab_cbcontext_free";
+constexpr char release_operation[] = "freeString";
 
 template <size_t N>
 bool is_one_of(const std::string &text, const char *const (&texts)[N])
@@ -31,159 +38,121 @@ bool is_one_of(const std::string &text, const char *const (&texts)[N])
     return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
 }
 
-std::string prefix_of(const LogEntry &entry)
-{
-    return "[" + entry.file + ":" + std::to_string(entry.line) + "] " + entry.function + "(): ";
-}
-
-const std::vector<std::string> &source_lines()
-{
-    static const std::vector<std::string> lines = [] {
-        std::vector<std::string> read;
-        std::ifstream file(MESH_PLUGIN_SOURCE);
-        for (std::string text; std::getline(file, text);)
-            read.push_back(text);
-        return read;
-    }();
-    return lines;
-}
-
-// Where the parenthesis of a call of one of `callees` opens on a line of
-// code (a macro definition names no call); npos if none does.
-size_t call_opening(const std::string &text, const std::vector<std::string> &callees)
-{
-    const size_t code = text.find_first_not_of(" \t");
-    if (code == std::string::npos || text[code] == '#')
-        return std::string::npos;
-    for (const auto &callee : callees) {
-        const size_t at = text.find(callee + "(");
-        if (at != std::string::npos)
-            return at + callee.size();
+// The tags that passed so far, each as what it names (a message's format,
+// the operation of a copy or a release), its line and the function it
+// gives. A tag's verdict depends on nothing but the tag and the module's
+// source, so each is worked out once a process.
+class PassedTags {
+public:
+    bool contains(std::string_view what, int line, std::string_view function)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::find_if(passed_.begin(), passed_.end(), [&](const auto &tag) {
+                   return std::get<1>(tag) == line && std::get<0>(tag) == what &&
+                          std::get<2>(tag) == function;
+               }) != passed_.end();
     }
-    return std::string::npos;
-}
+    void add(std::string_view what, int line, std::string_view function)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        passed_.emplace_back(what, line, function);
+    }
 
-// A call in the module's source: the line it opens on (0-based) and its
-// argument list, parentheses included.
-struct SourceCall {
-    size_t first;
-    std::string arguments;
+private:
+    std::mutex mutex_;
+    std::vector<std::tuple<std::string, int, std::string>> passed_;
 };
 
-// The call of one of `callees` that source line `line` (1-based) belongs to:
-// the line that opens it, or a later one that its parentheses reach, since
-// a call may span several lines. None if the line is in no such call.
-std::optional<SourceCall> call_at(int line, const std::vector<std::string> &callees)
+PassedTags &passed_tags()
 {
-    const auto &lines = source_lines();
-    if (line < 1 || static_cast<size_t>(line) > lines.size())
-        return std::nullopt;
-    const size_t tagged = static_cast<size_t>(line) - 1;
-    for (size_t first = tagged + 1; first-- > 0;) {
-        const size_t opening = call_opening(lines[first], callees);
-        if (opening == std::string::npos)
-            continue;
-        std::string arguments;
-        int depth = 0;
-        for (size_t n = first; n < lines.size(); ++n) {
-            for (size_t i = n == first ? opening : 0; i < lines[n].size(); ++i) {
-                arguments += lines[n][i];
-                if (lines[n][i] == '(')
-                    ++depth;
-                else if (lines[n][i] == ')' && --depth == 0)
-                    return n < tagged ? std::nullopt : std::optional<SourceCall>({first, arguments});
-            }
-            arguments += '\n';
-        }
-        return std::nullopt;
+    static auto *const tags = new PassedTags;
+    return *tags;
+}
+
+// How long the "[file:line] function(): " that opens a log line's text is,
+// as its tag arguments spell it; 0 if the text does not open with it.
+size_t tags_length(const LogEntry &entry)
+{
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, entry.line).ptr;
+    const std::string_view parts[] = {
+        "[", entry.file, ":", {number, static_cast<size_t>(written - number)}, "] ", entry.function, "(): "};
+    const std::string_view text = entry.text;
+    size_t length = 0;
+    for (const std::string_view part : parts) {
+        if (text.substr(length, part.size()) != part)
+            return 0;
+        length += part.size();
     }
-    return std::nullopt;
+    return length;
 }
 
-bool is_identifier_character(char c)
+// Why `function` is not the function that holds `call`; empty if it is.
+std::string in_another_function(const source::Call &call, std::string_view function)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    if (call.function == function)
+        return {};
+    return module_source().where(call.first_line) + " is " +
+           (call.function.empty() ? "outside any function" : "in " + call.function + "()");
 }
 
-// Whether the function whose body holds source line `line` (0-based) is
-// `function`: the nearest definition above it, a line of code that opens at
-// the margin with a parenthesis in it, names it.
-bool defined_in(size_t line, const std::string &function)
+// Why a log line's tags do not name its message's logging statement and
+// the function that statement is in; empty if they do.
+std::string log_tag_breach(const LogEntry &entry, std::string_view message)
 {
-    const auto &lines = source_lines();
-    for (size_t n = line + 1; n-- > 0;) {
-        const std::string &text = lines[n];
-        if (text.empty() || std::string(" \t{}/#").find(text[0]) != std::string::npos ||
-            text.find('(') == std::string::npos)
-            continue;
-        for (size_t at = text.find(function + "("); at != std::string::npos;
-             at = text.find(function + "(", at + 1))
-            if (at == 0 || !is_identifier_character(text[at - 1]))
-                return true;
-        return false;
-    }
-    return false;
-}
-
-// A text as a string literal of the source spells it.
-std::string literal(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// The records from `seen` on; `seen` moves past them.
-template <typename T>
-std::vector<T> since(std::vector<T> all, size_t &seen)
-{
-    std::vector<T> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())), all.end());
-    seen = all.size();
-    return fresh;
+    const auto statement = module_source().call_at(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"});
+    const std::string line = "tagged with line " + std::to_string(entry.line);
+    if (statement.call == nullptr)
+        return line + ", not a logging statement: " + statement.why;
+    const auto &literals = statement.call->literals;
+    if (std::find(literals.begin(), literals.end(), message) == literals.end())
+        return line +
+               ", the statement of another message: " + module_source().where(statement.call->first_line);
+    if (std::string why = in_another_function(*statement.call, entry.function); !why.empty())
+        return "tagged with function " + entry.function + ", not the one its statement is in: " + why;
+    return {};
 }
 
 void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
 {
-    const std::string where = "log line \"" + entry.text + "\": ";
+    const auto breach = [&](const std::string &why) {
+        breaches.push_back("log line \"" + entry.text + "\": " + why);
+    };
     if (entry.context != 0)
-        breaches.push_back(where + "context is not 0");
+        breach("context is not 0");
     if (entry.file != source_path)
-        breaches.push_back(where + "tagged with file " + entry.file);
-    if (!is_one_of(entry.format, formats))
-        breaches.push_back(where + "format is not one of the module's: " + entry.format);
-    else if (const auto statement = call_at(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"}); !statement)
-        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
-                           ", not a logging statement");
-    else if (statement->arguments.find(literal(entry.format.substr(sizeof log_prefix - 1))) ==
-             std::string::npos)
-        breaches.push_back(where + "tagged with line " + std::to_string(entry.line) +
-                           ", the statement of another message");
-    else if (!defined_in(statement->first, entry.function))
-        breaches.push_back(where + "tagged with function " + entry.function +
-                           ", not the one its statement is in");
-    if (entry.text.rfind(prefix_of(entry), 0) != 0)
-        breaches.push_back(where + "does not open with its tags");
+        breach("tagged with file " + entry.file);
+    const auto format = std::find(std::begin(formats), std::end(formats), entry.format);
+    if (format == std::end(formats)) {
+        breach("format is not one of the module's: " + entry.format);
+    } else if (!passed_tags().contains(*format, entry.line, entry.function)) {
+        const std::string_view message = *format + sizeof log_prefix - 1;
+        if (const std::string why = log_tag_breach(entry, message); !why.empty())
+            breach(why);
+        else
+            passed_tags().add(*format, entry.line, entry.function);
+    }
+    if (tags_length(entry) == 0)
+        breach("does not open with its tags");
 }
 
 void check_command(const Command &command, const void *module_object, std::vector<std::string> &breaches)
 {
-    const std::string where = "command \"" + command.text + "\": ";
-    if (!is_one_of(command.text, commands))
-        breaches.push_back(where + "not one of the three command texts");
+    const auto breach = [&](const std::string &why) {
+        breaches.push_back("command \"" + command.text + "\": " + why);
+    };
+    if (!is_one_of(command.text, command_texts))
+        breach("not one of the three command texts");
     if (command.ipc != ipc_handle())
-        breaches.push_back(where + "not sent through the host's handle");
+        breach("not sent through the host's handle");
     if (command.endpoint != endpoint)
-        breaches.push_back(where + "sent to " + command.endpoint);
+        breach("sent to " + command.endpoint);
     if (command.reserved_a != 0 || command.reserved_b != 0 || command.reserved_c != 0)
-        breaches.push_back(where + "reserved arguments are not 0");
+        breach("reserved arguments are not 0");
     if (command.failed == nullptr || command.data_ready == nullptr)
-        breaches.push_back(where + "a callback is missing");
+        breach("a callback is missing");
     if (command.context == nullptr || command.context != module_object)
-        breaches.push_back(where + "context is not the one module object");
+        breach("context is not the one module object");
 }
 
 // The operation whose result a host copy of `text` is: the names are
@@ -202,10 +171,23 @@ const char *operation_copying(const std::string &text)
 void check_tag(const SlabCall &call, const char *callee, const char *operation,
                std::vector<std::string> &breaches)
 {
-    const auto tagged = call_at(call.line, {callee});
-    if (call.file != source_path || !tagged || !defined_in(tagged->first, operation))
-        breaches.push_back(std::string(callee) + " tagged " + call.file + ":" + std::to_string(call.line) +
-                           ", not its call in " + operation);
+    const bool in_file = call.file == source_path;
+    if (in_file && passed_tags().contains(callee, call.line, operation))
+        return;
+    std::string why;
+    if (!in_file) {
+        why = "another file";
+    } else if (const auto tagged = module_source().call_at(call.line, {callee}); tagged.call == nullptr) {
+        why = tagged.why;
+    } else {
+        why = in_another_function(*tagged.call, operation);
+    }
+    if (why.empty()) {
+        passed_tags().add(callee, call.line, operation);
+        return;
+    }
+    breaches.push_back(std::string(callee) + " tagged " + call.file + ":" + std::to_string(call.line) +
+                       ", not its call in " + operation + ": " + why);
 }
 
 void check_copy(const SlabCall &copy, std::vector<std::string> &breaches)
@@ -214,16 +196,30 @@ void check_copy(const SlabCall &copy, std::vector<std::string> &breaches)
     if (operation == nullptr)
         breaches.push_back("slab_dstrdup of \"" + copy.text + "\", which no operation hands out");
     else
-        check_tag(copy, "slab_dstrdup", operation, breaches);
+        check_tag(copy, copy_callee, operation, breaches);
+}
+
+// The records of one kind from `seen` on; `seen` moves past them.
+template <typename T>
+std::vector<T> read_on(std::vector<T> (*records)(size_t), size_t &seen)
+{
+    std::vector<T> fresh = records(seen);
+    seen += fresh.size();
+    return fresh;
 }
 
 }  // namespace
 
+// Never destroyed, as the stand-in's state: read once a process.
+const source::Index &module_source()
+{
+    static const auto *const index = new source::Index(source::Index::read(MESH_PLUGIN_SOURCE));
+    return *index;
+}
+
 Message split(const LogEntry &entry)
 {
-    const std::string prefix = prefix_of(entry);
-    const size_t body = entry.text.rfind(prefix, 0) == 0 ? prefix.size() : 0;
-    return {entry.level, entry.function, entry.text.substr(body)};
+    return {entry.level, entry.function, entry.text.substr(tags_length(entry))};
 }
 
 const ConstantHook constant_hooks[8] = {
@@ -245,18 +241,18 @@ std::vector<std::string> Checker::breaches()
     if (service_calls() == service_calls_)
         return {};
     service_calls_ = service_calls();
-    std::vector<std::string> found = since(faults(), faults_);
-    for (const auto &entry : since(logs(), logs_))
+    std::vector<std::string> found = read_on(faults, faults_);
+    for (const auto &entry : read_on(logs, logs_))
         check_log(entry, found);
-    for (const auto &command : since(standin::commands(), commands_)) {
+    for (const auto &command : read_on(standin::commands, commands_)) {
         if (module_object_ == nullptr)
             module_object_ = command.context;
         check_command(command, module_object_, found);
     }
-    for (const auto &copy : since(copies(), copies_))
+    for (const auto &copy : read_on(copies, copies_))
         check_copy(copy, found);
-    for (const auto &release : since(releases(), releases_))
-        check_tag(release, "slab_cbcontext_free", "freeString", found);
+    for (const auto &release : read_on(releases, releases_))
+        check_tag(release, release_callee, release_operation, found);
     return found;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "source_index.h"
 #include "standin.h"
 #include "uimod.h"
 
@@ -28,6 +29,9 @@ struct Message {
 // The message of a recorded log line, without its prefix.
 Message split(const LogEntry &entry);
 
+// The module's source, which tells the lines and functions a tag may name.
+const source::Index &module_source();
+
 // The entries that do nothing but return their fixed result.
 struct ConstantHook {
     const char *name;
@@ -45,9 +49,9 @@ struct EmptyHook {
 };
 extern const EmptyHook empty_hooks[3];
 
-// Checks the record piece by piece: each call looks only at what was
-// recorded since the previous one (since reset() for the first), so a
-// fuzzer can call it after every step.
+// Checks the record piece by piece: each call reads only what was recorded
+// since the previous one (since reset() for the first), so a fuzzer can
+// call it after every step.
 class Checker {
 public:
     // One text for each breach: a stand-in fault; a log line whose format
@@ -58,9 +62,12 @@ public:
     // a host copy tagged with another line than the slab_dstrdup call of the
     // operation that hands its text out (getName for the names, getValue for
     // the value texts); a release tagged with another line than freeString's
-    // slab_cbcontext_free. The module's source tells the lines. Empty when
-    // the module kept to all of it. Strings still held are the caller's to
-    // count (standin::live_strings()).
+    // slab_cbcontext_free. The module's source tells the lines and the
+    // functions (source_index.h); a breach of a tag names the source line
+    // and why it is not the one. Empty when the module kept to all of it.
+    // Strings still held are the caller's to count (standin::live_strings()).
+    // A tag that passed once is not worked out again, and no text is built
+    // for what holds, so that a check after every step stays cheap.
     std::vector<std::string> breaches();
 
 private:

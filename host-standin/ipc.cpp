@@ -12,13 +12,21 @@ struct zaripc {
 
 struct csock {
     int getline_result;
-    std::unique_ptr<char[]> line;  // the socket's; gone with the close
+    std::unique_ptr<char[]> line;  // the socket's, if it holds one; gone with the close
     standin::Delivery delivery{0, false, -1};
 };
 
 namespace {
 
 zaripc the_handle{};
+
+// A socket's line: the text, NUL-terminated.
+std::unique_ptr<char[]> holding(const std::string &line)
+{
+    auto text = std::make_unique<char[]>(line.size() + 1);
+    line.copy(text.get(), line.size());
+    return text;
+}
 
 standin::Delivery deliver(const standin::Command &command, csock &sock, void *context)
 {
@@ -62,7 +70,7 @@ extern "C" int csock_getline(csock *sock, char **line)
     if (*line != nullptr)
         serviced->faults.push_back("csock_getline with a line pointer that is not null");
     ++sock->delivery.getline_calls;
-    if (sock->getline_result == 1)
+    if (sock->line)
         *line = sock->line.get();
     return sock->getline_result;
 }
@@ -101,9 +109,9 @@ void standin::on_dispatch(std::function<void(const Command &)> hook)
     locked->dispatch_hook = std::move(hook);
 }
 
-std::vector<standin::Command> standin::commands()
+std::vector<standin::Command> standin::commands(size_t from)
 {
-    return detail::snapshot(&detail::State::commands);
+    return detail::snapshot(&detail::State::commands, from);
 }
 
 standin::Delivery standin::deliver_line(const Command &command, const std::string &line)
@@ -113,14 +121,19 @@ standin::Delivery standin::deliver_line(const Command &command, const std::strin
 
 standin::Delivery standin::deliver_line(const Command &command, const std::string &line, void *context)
 {
-    csock sock{1, std::make_unique<char[]>(line.size() + 1)};
-    line.copy(sock.line.get(), line.size());
+    csock sock{1, holding(line)};
     return deliver(command, sock, context);
 }
 
 standin::Delivery standin::deliver_getline_result(const Command &command, int result)
 {
     csock sock{result, nullptr};
+    return deliver(command, sock, command.context);
+}
+
+standin::Delivery standin::deliver_getline_result(const Command &command, int result, const std::string &line)
+{
+    csock sock{result, holding(line)};
     return deliver(command, sock, command.context);
 }
 

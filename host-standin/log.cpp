@@ -54,7 +54,7 @@ extern "C" int clogger__err(int context, const char *file, const char *function,
     return 0;
 }
 
-std::vector<standin::LogEntry> standin::logs()
+std::vector<standin::LogEntry> standin::logs(size_t from)
 {
-    return detail::snapshot(&detail::State::logs);
+    return detail::snapshot(&detail::State::logs, from);
 }

@@ -17,5 +17,5 @@ void standin::set_pidfile_result(int result)
 
 std::vector<std::string> standin::pidfile_paths()
 {
-    return detail::snapshot(&detail::State::pidfile_paths);
+    return detail::snapshot(&detail::State::pidfile_paths, 0);
 }

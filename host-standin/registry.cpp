@@ -28,14 +28,14 @@ void reset()
     *locked = detail::State{};
 }
 
-std::vector<std::string> faults()
+std::vector<std::string> faults(size_t from)
 {
-    return detail::snapshot(&detail::State::faults);
+    return detail::snapshot(&detail::State::faults, from);
 }
 
-std::vector<HostCall> calls()
+std::vector<HostCall> calls(size_t from)
 {
-    return detail::snapshot(&detail::State::calls);
+    return detail::snapshot(&detail::State::calls, from);
 }
 
 int service_calls()

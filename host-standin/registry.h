@@ -2,6 +2,8 @@
 #ifndef HOST_STANDIN_REGISTRY_H
 #define HOST_STANDIN_REGISTRY_H
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,12 +59,14 @@ public:
     }
 };
 
-// A copy of one recorded member, taken under the lock.
+// A copy of one recorded member from its `from`th element on, taken under
+// the lock.
 template <typename T>
-T snapshot(T State::*member)
+std::vector<T> snapshot(std::vector<T> State::*member, size_t from)
 {
     Locked locked;
-    return (*locked).*member;
+    const std::vector<T> &all = (*locked).*member;
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
 }
 
 }  // namespace standin::detail

@@ -45,14 +45,14 @@ void standin::set_release_result(int result)
     locked->release_result = result;
 }
 
-std::vector<standin::SlabCall> standin::copies()
+std::vector<standin::SlabCall> standin::copies(size_t from)
 {
-    return detail::snapshot(&detail::State::copies);
+    return detail::snapshot(&detail::State::copies, from);
 }
 
-std::vector<standin::SlabCall> standin::releases()
+std::vector<standin::SlabCall> standin::releases(size_t from)
 {
-    return detail::snapshot(&detail::State::releases);
+    return detail::snapshot(&detail::State::releases, from);
 }
 
 int standin::live_strings()

@@ -18,10 +18,14 @@ namespace standin {
 // succeed, releases that return 0.
 void reset();
 
+// Every record below is kept in order, and each can be read from the
+// `from`th on (0-based; none past the end), so that whoever checks after
+// every step reads each record once.
+
 // Misuse of the host seen so far: a host string released twice or never
 // handed out, a socket read after its close or closed twice, a line pointer
 // not null before csock_getline. Empty when the module behaved.
-std::vector<std::string> faults();
+std::vector<std::string> faults(size_t from = 0);
 
 // One call of a host function, with the argument that tells it from other
 // calls of the same function: the command text, the PID file path, the text
@@ -33,7 +37,7 @@ struct HostCall {
 };
 
 // Every host function the module has called since reset(), in order.
-std::vector<HostCall> calls();
+std::vector<HostCall> calls(size_t from = 0);
 // How many there were: calls().size() without the copy.
 int service_calls();
 
@@ -56,7 +60,7 @@ struct LogEntry {
     std::string text;    // the message fully formatted
 };
 
-std::vector<LogEntry> logs();
+std::vector<LogEntry> logs(size_t from = 0);
 
 // --- IPC -----------------------------------------------------------------
 
@@ -77,7 +81,7 @@ void set_dispatch_result(int result);
 // Runs inside zicmd_docommand, after the command is recorded and before the
 // result is returned: a reply delivered here arrives during the dispatch.
 void on_dispatch(std::function<void(const Command &)> hook);
-std::vector<Command> commands();
+std::vector<Command> commands(size_t from = 0);
 
 // What happened to the reply socket during one delivery.
 struct Delivery {
@@ -95,6 +99,9 @@ Delivery deliver_line(const Command &command, const std::string &line, void *con
 // and sets no line. A result of 1 then stands for a faulty host that claims a
 // line it did not give; deliver_line is the sound one.
 Delivery deliver_getline_result(const Command &command, int result);
+// The same, with a getline that sets `line` whatever it answers: only a
+// result of 1 makes it a line.
+Delivery deliver_getline_result(const Command &command, int result, const std::string &line);
 // Call the failure callback with a handle and a failure text that it must not
 // read: both are unreadable().
 void deliver_failure(const Command &command);
@@ -117,8 +124,8 @@ struct SlabCall {
 // The next `count` copies fail (return null); copies after them succeed.
 void fail_copies(int count);
 void set_release_result(int result);
-std::vector<SlabCall> copies();
-std::vector<SlabCall> releases();
+std::vector<SlabCall> copies(size_t from = 0);
+std::vector<SlabCall> releases(size_t from = 0);
 // Strings handed out by slab_dstrdup and not yet released.
 int live_strings();
 

@@ -149,10 +149,25 @@ void PrintTo(const WordProbe &probe, std::ostream *out)
     *out << probe.index << " " << probe.operation;
 }
 
-class RawWord : public ModuleTest, public testing::WithParamInterface<WordProbe> {};
+// The host's context, which no entry reads: whatever it is, the results are
+// the same.
+struct HostContext {
+    const char *label;
+    void *context;
+};
+
+const HostContext host_contexts[] = {{"Unreadable", standin::unreadable()}, {"Null", nullptr}};
+
+void PrintTo(const HostContext &host, std::ostream *out)
+{
+    *out << host.label;
+}
+
+class RawWord : public ModuleTest, public testing::WithParamInterface<std::tuple<WordProbe, HostContext>> {};
 
 TEST_P(RawWord, HoldsTheEntryOfItsOperation)
 {
+    const auto &[probe, host] = GetParam();
     UIMod_Ops ops = table_with_sentinel();
     EXPECT_EQ(module_.register_fn()(&ops), 0);
     EXPECT_EQ(standin::service_calls(), 0) << "registration calls no host service";
@@ -161,22 +176,71 @@ TEST_P(RawWord, HoldsTheEntryOfItsOperation)
     EXPECT_EQ(table.word[14], sentinel) << "the unassigned word keeps what the host put there";
     EXPECT_EQ(table.trailer(), 1u);
 
-    GetParam().probe(*this, table, GetParam().index);
+    host_ = host.context;
+    probe.probe(*this, table, probe.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, RawWord, testing::ValuesIn(every_word_probe()), [](const auto &param) {
-    return std::to_string(param.param.index) + "_" + param.param.operation;
-});
+const auto word_and_host = [](const auto &info) {
+    const WordProbe &probe = std::get<0>(info.param);
+    return std::to_string(probe.index) + "_" + probe.operation + "_" + std::get<1>(info.param).label;
+};
 
-TEST_F(EntryTable, ASecondTableIsFilledAlike)
+INSTANTIATE_TEST_SUITE_P(Layout, RawWord,
+                         testing::Combine(testing::ValuesIn(every_word_probe()),
+                                          testing::ValuesIn(host_contexts)),
+                         word_and_host);
+
+// What a second table holds before it is registered: registration reads
+// nothing from it, so a table that already names the module is filled all
+// the same.
+struct SecondTable {
+    const char *label;
+    UIMod_Ops (*before)(const UIMod_Ops &first);
+};
+
+const SecondTable second_tables[] = {
+    {"Sentinel", [](const UIMod_Ops &) { return table_with_sentinel(); }},
+    {"NameThenZeros",
+     [](const UIMod_Ops &first) {
+         UIMod_Ops ops{};
+         ops.module_name = first.module_name;
+         return ops;
+     }},
+    {"NameThenSentinel",
+     [](const UIMod_Ops &first) {
+         UIMod_Ops ops = table_with_sentinel();
+         ops.module_name = first.module_name;
+         return ops;
+     }},
+};
+
+void PrintTo(const SecondTable &table, std::ostream *out)
+{
+    *out << table.label;
+}
+
+class SecondRegistration : public ModuleTest, public testing::WithParamInterface<SecondTable> {};
+
+TEST_P(SecondRegistration, FillsEveryWordAsTheFirst)
 {
     UIMod_Ops first = table_with_sentinel();
-    UIMod_Ops second = table_with_sentinel();
     EXPECT_EQ(module_.register_fn()(&first), 0);
+    UIMod_Ops second = GetParam().before(first);
+    const uintptr_t unassigned = second.unassigned;
     EXPECT_EQ(module_.register_fn()(&second), 0);
-    EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+
+    // Word by word: the trailer's word may hold padding, which is no field.
+    const RawTable filled = raw(first);
+    const RawTable table = raw(second);
+    for (size_t index = 0; index + 1 < words; ++index)
+        EXPECT_EQ(table.word[index], index == 14 ? unassigned : filled.word[index]) << "word " << index;
+    EXPECT_EQ(table.trailer(), 1u);
     EXPECT_EQ(std::memcmp(&first, &ops_, offsetof(UIMod_Ops, unassigned)), 0);
+    EXPECT_EQ(standin::service_calls(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterAFirst, SecondRegistration, testing::ValuesIn(second_tables),
+                         [](const auto &param) { return std::string(param.param.label); });
 
 // Whatever entry comes first constructs the module object with an unknown cache.
 struct FirstCall {

@@ -136,6 +136,9 @@ const ReplyLine reply_lines[] = {
     {"TrailingBlank", "1 ", Cache::unknown},
     {"TrailingCarriageReturn", "1\r", Cache::unknown},
     {"LeadingZero", "01", Cache::unknown},
+    {"TrailingLineFeed", "1\n", Cache::unknown},
+    {"ZeroTrailingLineFeed", "0\n", Cache::unknown},
+    {"TrailingCarriageReturnLineFeed", "1\r\n", Cache::unknown},
     {"FormatDirectives", "%s%n%x", Cache::unknown},
     {"EmbeddedNul", std::string("1\0", 2), Cache::enabled},
     {"Long", std::string(300, '1'), Cache::unknown},
@@ -187,6 +190,16 @@ struct Event {
 void query_via_init(LoopPrevention &test)
 {
     EXPECT_EQ(test.ops_.init(test.host_), 0);
+}
+
+// A getline that answers `result` and still sets the line "1": only a
+// result of exactly 1 is a line.
+template <int result>
+void getline_result_with_a_line(LoopPrevention &)
+{
+    auto delivery = standin::deliver_getline_result(standin::commands().back(), result, "1");
+    EXPECT_EQ(delivery.getline_calls, 1);
+    EXPECT_FALSE(delivery.closed) << "no line came, so the socket stays with the host";
 }
 
 const Event events[] = {
@@ -268,6 +281,9 @@ const Event events[] = {
      Cache::unknown,
      {ipc_lookup(), dispatch(query)},
      {}},
+    {"GetlineZeroWithALine", getline_result_with_a_line<0>, std::nullopt, {getline_call()}, {}},
+    {"NegativeGetlineWithALine", getline_result_with_a_line<-1>, std::nullopt, {getline_call()}, {}},
+    {"GetlineTwoWithALine", getline_result_with_a_line<2>, std::nullopt, {getline_call()}, {}},
     {"GetlineOneWithoutALine",
      [](LoopPrevention &) {
          auto delivery = standin::deliver_getline_result(standin::commands().back(), 1);
@@ -407,6 +423,53 @@ INSTANTIATE_TEST_SUITE_P(EveryState, KeptFromState,
                                           testing::ValuesIn(keeping_operations())),
                          state_and_label);
 
+// --- dispatch results ----------------------------------------------------------
+
+struct DispatchResult {
+    int dispatch;
+    int write_result;
+    bool moves_to_unknown;
+};
+
+const DispatchResult dispatch_results[] = {
+    {0, 0, false}, {1, -1, false}, {1000, -1, false}, {-1, -1, true}, {-5, -1, true},
+};
+
+void PrintTo(const DispatchResult &d, std::ostream *out)
+{
+    *out << "dispatch " << d.dispatch;
+}
+
+const auto dispatch_label = [](const auto &info) {
+    const int dispatch = info.param.dispatch;
+    return dispatch < 0 ? "Minus" + std::to_string(-dispatch) : std::to_string(dispatch);
+};
+
+class ReadWithReplyDuringTheDispatch : public LoopPrevention,
+                                       public testing::WithParamInterface<DispatchResult> {};
+
+// Whatever the dispatch returns, the read yields the cache as it stands
+// after the call: the reply handled during it, then the refusal of a
+// negative result.
+TEST_P(ReadWithReplyDuringTheDispatch, YieldsTheCacheAfterTheCall)
+{
+    const DispatchResult d = GetParam();
+    standin::set_dispatch_result(d.dispatch);
+    standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "1"); });
+    const Cache after = d.moves_to_unknown ? Cache::unknown : Cache::enabled;
+    EXPECT_EQ(value(1), text_of(after));
+    standin::on_dispatch(nullptr);
+    standin::set_dispatch_result(0);
+    std::vector<HostCall> expected = {ipc_lookup(),  dispatch(query), getline_call(),
+                                      received("1"), changed_to("2"), close_call()};
+    expected = with_change(expected, Cache::enabled, after, {copy(text_of(after)), release()});
+    EXPECT_EQ(calls(), expected);
+    expect_cache(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDispatchResult, ReadWithReplyDuringTheDispatch,
+                         testing::ValuesIn(dispatch_results), dispatch_label);
+
 // --- reads --------------------------------------------------------------------
 
 TEST_F(LoopPrevention, InitSendsOneQueryWhateverTheCacheHolds)
@@ -428,16 +491,6 @@ TEST_F(LoopPrevention, EveryReadWhileUnknownQueriesAgain)
     EXPECT_EQ(value(1), "0");
     EXPECT_EQ(value(1), "0");
     EXPECT_EQ(calls(), reads_of(Cache::unknown, 2));
-}
-
-TEST_F(LoopPrevention, AReplyHandledDuringTheDispatchIsRead)
-{
-    standin::on_dispatch([](const standin::Command &command) { standin::deliver_line(command, "1"); });
-    EXPECT_EQ(value(1), "2");
-    standin::on_dispatch(nullptr);
-    EXPECT_EQ(calls(), (std::vector<HostCall>{ipc_lookup(), dispatch(query), getline_call(), received("1"),
-                                              changed_to("2"), close_call(), copy("2"), release()}));
-    expect_cache(Cache::enabled);
 }
 
 TEST_F(LoopPrevention, AFailedReadStillYieldsATextAndQueriesAgainNextTime)
@@ -504,10 +557,19 @@ struct Write {
 };
 
 const Write writes[] = {
-    {"One", "1", &set_disabled}, {"Two", "2", &set_enabled},       {"Zero", "0", nullptr},
-    {"Three", "3", nullptr},     {"Empty", "", nullptr},           {"Word", "enabled", nullptr},
-    {"Null", nullptr, nullptr},  {"TrailingBlank", "2 ", nullptr}, {"Twelve", "12", nullptr},
+    {"One", "1", &set_disabled},
+    {"Two", "2", &set_enabled},
+    {"Zero", "0", nullptr},
+    {"Three", "3", nullptr},
+    {"Empty", "", nullptr},
+    {"Word", "enabled", nullptr},
+    {"Null", nullptr, nullptr},
+    {"TrailingBlank", "2 ", nullptr},
+    {"Twelve", "12", nullptr},
     {"Newline", "1\n", nullptr},
+    {"LeadingZeroOne", "01", nullptr},
+    {"LeadingZeroTwo", "02", nullptr},
+    {"TwoLeadingZeros", "001", nullptr},
 };
 
 void PrintTo(const Write &w, std::ostream *out)
@@ -546,16 +608,6 @@ TEST_F(LoopPrevention, TheCacheFollowsTheReplyToAWrite)
     reply("0");
     expect_cache(Cache::disabled);
 }
-
-struct DispatchResult {
-    int dispatch;
-    int write_result;
-    bool moves_to_unknown;
-};
-
-const DispatchResult dispatch_results[] = {
-    {0, 0, false}, {1, -1, false}, {1000, -1, false}, {-1, -1, true}, {-5, -1, true},
-};
 
 TEST_F(LoopPrevention, AWriteSucceedsOnlyForADispatchResultOfZero)
 {

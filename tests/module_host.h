@@ -82,8 +82,9 @@ public:
     standin::contract::Checker contract_;
     size_t calls_mark_ = 0;
     size_t commands_mark_ = 0;
-    // The host's context: never read, so an address that faults if it were.
-    void *const host_ = standin::unreadable();
+    // The host's context: never read, so an address that faults if it were
+    // (or null, which a test may make it).
+    void *host_ = standin::unreadable();
 };
 
 void *id_pointer(uintptr_t id);
