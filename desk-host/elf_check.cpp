@@ -66,6 +66,11 @@ constexpr Userland userlands[] = {
 constexpr char register_name[] = "MeshPlugin_Register";
 constexpr unsigned fp_abi_any = 0;
 constexpr size_t summary_length = 4;
+// The longest name read whole from a file: longer than any name the checks
+// compare, and short enough that a file whose many symbols point into one
+// long text makes a report that grows with the file, not its square.
+constexpr size_t name_limit = 256;
+constexpr char lost_sections[] = "lost with the end of the file";
 
 template <class List>
 bool listed(const List &list, std::string_view name)
@@ -191,16 +196,20 @@ public:
         return value ? std::optional<uint32_t>(host(*value)) : std::nullopt;
     }
 
-    // The text at `offset`, which must end before `limit`.
+    // The text at `offset`, which must end before `limit`. One longer than
+    // name_limit is cut there, "..." after it, and not read further.
     std::optional<std::string> text(uint64_t offset, uint64_t limit) const
     {
         limit = std::min<uint64_t>(limit, size_);
         if (offset >= limit)
             return std::nullopt;
-        const void *end = std::memchr(data_ + offset, '\0', static_cast<size_t>(limit - offset));
-        if (end == nullptr)
+        auto length = static_cast<size_t>(std::min<uint64_t>(limit - offset, name_limit + 1));
+        const auto *start = reinterpret_cast<const char *>(data_ + offset);
+        if (std::memchr(start, '\0', length) != nullptr)
+            return std::string(start);
+        if (length <= name_limit)
             return std::nullopt;
-        return std::string(reinterpret_cast<const char *>(data_ + offset));
+        return std::string(start, name_limit) + "...";
     }
 
     const unsigned char *at(uint64_t offset) const { return data_ + offset; }
@@ -260,20 +269,28 @@ public:
     {
         std::optional<typename E::Ehdr> header = bytes_.get<typename E::Ehdr>(0);
         if (!header) {
-            truncated("ELF header", sizeof(typename E::Ehdr));
+            truncated("ELF header ends", sizeof(typename E::Ehdr));
+            // The header locates the section header table.
+            inspection_.sections = lost_sections;
             return false;
         }
         machine_ = bytes_.host(header->e_machine);
-        inspection_.type = type_name(bytes_.host(header->e_type));
-        if (!read_segments(*header))
-            return false;
-        for (const Segment &segment : segments_) {
-            if (segment.type == PT_NOTE)
-                read_build_id(segment);
-            else if (segment.type == PT_MIPS_ABIFLAGS && machine_ == EM_MIPS)
-                read_mips_abi_flags(segment);
-        }
+        bool segments_read = read_segments(*header);
         inspection_.sections = section_table(*header);
+        if (!segments_read)
+            return false;
+        // Note segments are read as far as they span the file's size in all:
+        // many overlapping ones would have the file read over and over.
+        uint64_t note_bytes = 0;
+        for (const Segment &segment : segments_) {
+            if (segment.type == PT_NOTE) {
+                note_bytes += std::min<uint64_t>(segment.file_size, bytes_.size());
+                if (note_bytes <= bytes_.size())
+                    read_build_id(segment);
+            } else if (segment.type == PT_MIPS_ABIFLAGS && machine_ == EM_MIPS) {
+                read_mips_abi_flags(segment);
+            }
+        }
         bool symbols_read = read_dynamic();
         if (machine_ == EM_MIPS)
             check_mips_abi();
@@ -281,11 +298,12 @@ public:
     }
 
 private:
-    void truncated(const char *what, uint64_t end)
+    // `what_ends`: "ELF header ends", "segments end".
+    void truncated(const char *what_ends, uint64_t end)
     {
         truncated_ = true;
         inspection_.refusals.push_back("truncated: the file has " + std::to_string(bytes_.size()) +
-                                       " bytes, its " + what + " end at byte " + std::to_string(end));
+                                       " bytes, its " + what_ends + " at byte " + std::to_string(end));
     }
 
     bool read_segments(const typename E::Ehdr &header)
@@ -299,7 +317,7 @@ private:
             return false;
         }
         if (!bytes_.holds(offset, count * entry_size)) {
-            truncated("program headers", offset + count * entry_size);
+            truncated("program headers end", offset + count * entry_size);
             return false;
         }
         uint64_t end = 0;
@@ -311,7 +329,7 @@ private:
             segments_.push_back(segment);
         }
         if (end > bytes_.size())
-            truncated("segments", end);
+            truncated("segments end", end);
         return true;
     }
 
@@ -387,8 +405,7 @@ private:
         if (entry_size != sizeof(typename E::Shdr))
             return "damaged (entries of " + std::to_string(entry_size) + " bytes)";
         if (!bytes_.holds(offset, count * entry_size))
-            return truncated_ ? "lost with the end of the file"
-                              : "damaged (the table ends past the end of the file)";
+            return truncated_ ? lost_sections : "damaged (the table ends past the end of the file)";
         const Segment *dynamic = segment_of_type(PT_DYNAMIC);
         if (dynamic == nullptr)
             return "sound";
@@ -515,10 +532,15 @@ private:
         }
         uint64_t strings_end = *strings + dynamic.strings_size.value_or(0);
         auto name = [&](uint64_t index) { return bytes_.text(*strings + index, strings_end); };
+        // A library's name as the report shows it, one word in a list.
+        auto library_name = [&](uint64_t index) -> std::string {
+            std::optional<std::string> text = name(index);
+            return !text ? "(unreadable)" : text->empty() ? "(empty)" : *text;
+        };
         if (dynamic.soname)
-            inspection_.soname = name(*dynamic.soname).value_or("(unreadable)");
+            inspection_.soname = library_name(*dynamic.soname);
         for (uint64_t library : dynamic.needed)
-            inspection_.needed.push_back(name(library).value_or("(unreadable)"));
+            inspection_.needed.push_back(library_name(library));
 
         std::optional<uint64_t> symbols = file_offset(dynamic.symbols);
         std::optional<uint64_t> count = symbol_count(dynamic);
@@ -529,7 +551,7 @@ private:
         }
         uint64_t end = *symbols + *count * sizeof(typename E::Sym);
         if (!bytes_.holds(*symbols, *count * sizeof(typename E::Sym)))
-            truncated("dynamic symbols", end);
+            truncated("dynamic symbols end", end);
         // Entry 0 is the null symbol.
         for (uint64_t i = 1; i < *count; ++i) {
             std::optional<typename E::Sym> symbol = bytes_.get<typename E::Sym>(*symbols +
@@ -698,6 +720,43 @@ std::string summary(const std::vector<std::string> &words)
     return line;
 }
 
+std::string verdict(const Inspection &inspection)
+{
+    if (inspection.refusals.empty())
+        return std::string(device_host) + " can load it";
+    std::string why;
+    for (const std::string &refusal : inspection.refusals)
+        why += (why.empty() ? "" : "; ") + refusal;
+    return std::string(device_host) + " cannot load it: " + why;
+}
+
+std::vector<ReportLine> report_lines(const Inspection &inspection)
+{
+    std::vector<ReportLine> lines = {
+        {"file", inspection.file},
+        {"class", inspection.elf_class},
+        {"byte order", inspection.byte_order},
+        {"machine", inspection.machine},
+        {"type", inspection.type},
+        {"fp abi", inspection.fp_abi},
+        {"isa", inspection.isa},
+        {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
+        {"needed", summary(inspection.needed)},
+        {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
+        {"exports", summary(inspection.exports)},
+        {"imports", summary(inspection.imports)},
+        {"sections", inspection.sections},
+        {"entries", inspection.entries},
+    };
+    for (const std::string &warning : inspection.warnings)
+        lines.push_back({"warning", warning});
+    lines.push_back({"verdict", verdict(inspection)});
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const ReportLine &line) { return line.value.empty(); }),
+        lines.end());
+    return lines;
+}
+
 std::optional<Inspection> inspect_file(const std::string &path, std::string &error)
 {
     // Not blocking: a FIFO must not hold inspect up before it is refused.
@@ -743,7 +802,9 @@ std::optional<Inspection> inspect_bytes(const unsigned char *ident, size_t size,
     // e_type and e_machine lie at the same place in both classes.
     std::optional<uint16_t> type = bytes.get<uint16_t>(offsetof(Elf32_Ehdr, e_type));
     std::optional<uint16_t> machine = bytes.get<uint16_t>(offsetof(Elf32_Ehdr, e_machine));
+    // A field the file ends before reads as 0.
     inspection.machine = machine_name(machine ? bytes.host(*machine) : 0);
+    inspection.type = type_name(type ? bytes.host(*type) : 0);
     bool readable = ident[EI_CLASS] == ELFCLASS32 ? LoaderView<Elf32>(bytes, inspection).read()
                                                   : LoaderView<Elf64>(bytes, inspection).read();
     check_device(ident, machine ? bytes.host(*machine) : 0, type ? bytes.host(*type) : 0, inspection);

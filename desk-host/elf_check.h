@@ -54,6 +54,20 @@ std::optional<Inspection> inspect_bytes(const unsigned char *data, size_t size, 
 // "a b c and 7 more": the first few of a list and how many follow them.
 std::string summary(const std::vector<std::string> &words);
 
+// "... can load it", or "... cannot load it: " and the refusals.
+std::string verdict(const Inspection &inspection);
+
+// One line of inspect's report: its key ("byte order") and its text.
+struct ReportLine {
+    const char *key;
+    std::string value;
+};
+
+// The report line by line, as inspect prints it: the facts, the warnings
+// and last the verdict. A fact with no text (the FP ABI of a file for
+// another machine, the entries before a trial load) has no line.
+std::vector<ReportLine> report_lines(const Inspection &inspection);
+
 }  // namespace desk
 
 #endif

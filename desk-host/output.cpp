@@ -65,16 +65,6 @@ nlohmann::ordered_json json_reading(const ValueReading &reading)
     return object;
 }
 
-std::string verdict(const Inspection &inspection)
-{
-    if (inspection.refusals.empty())
-        return std::string(device_host) + " can load it";
-    std::string why;
-    for (const std::string &refusal : inspection.refusals)
-        why += (why.empty() ? "" : "; ") + refusal;
-    return std::string(device_host) + " cannot load it: " + why;
-}
-
 }  // namespace
 
 RequestOutput::RequestOutput(Format format, std::string_view request)
@@ -121,30 +111,9 @@ void RequestOutput::field(const Module::Field &field)
 void RequestOutput::inspection(const Inspection &inspection)
 {
     if (format_ == Format::text) {
-        std::vector<std::pair<const char *, std::string>> lines = {
-            {"file", inspection.file},
-            {"class", inspection.elf_class},
-            {"byte order", inspection.byte_order},
-            {"machine", inspection.machine},
-            {"type", inspection.type},
-            {"fp abi", inspection.fp_abi},
-            {"isa", inspection.isa},
-            {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
-            {"needed", summary(inspection.needed)},
-            {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
-            {"exports", summary(inspection.exports)},
-            {"imports", summary(inspection.imports)},
-            {"sections", inspection.sections},
-            {"entries", inspection.entries},
-        };
-        for (const std::string &warning : inspection.warnings)
-            lines.emplace_back("warning", warning);
-        lines.emplace_back("verdict", verdict(inspection));
         // Names read from the file may hold any byte but NUL.
-        for (const auto &[key, value] : lines) {
-            if (!value.empty())
-                print("%-11s %s\n", (std::string(key) + ':').c_str(), escaped(value).c_str());
-        }
+        for (const ReportLine &line : report_lines(inspection))
+            print("%-11s %s\n", (std::string(line.key) + ':').c_str(), escaped(line.value).c_str());
         return;
     }
     nlohmann::ordered_json &object = json_->object;

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target (fuzz preset), replays the committed seed
-# corpus, then fuzzes for a bounded time. A finding fails the run and its
-# reproducer joins those of earlier runs in build/fuzz/findings; replay one
-# with
-#   build/fuzz/fuzz/module_fuzzer build/fuzz/findings/crash-...
-# Inputs go up to 4 KiB, so reply lines and texts can run long.
+# Builds the libFuzzer targets (fuzz preset), replays their committed seed
+# corpora, then runs both side by side for a bounded time, each line of
+# their output headed with the target's name:
+#   module_fuzzer  the module through its entry table (seeds fuzz/corpus/);
+#                  inputs up to 4 KiB, so reply lines and texts can run long
+#   elf_fuzzer     deskhost inspect's reader of a module's file (seeds
+#                  fuzz/elf-corpus/); inputs up to 16 KiB, the seeds being
+#                  modules of a few KB
+# A finding fails the run and its reproducer joins those of earlier runs in
+# build/fuzz/findings, named after its target; replay one with e.g.
+#   build/fuzz/fuzz/elf_fuzzer build/fuzz/findings/elf_fuzzer-crash-...
 # Usage: fuzz.sh [SECONDS]   (a positive whole number; default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -17,9 +22,7 @@ usage() {
 seconds=${1:-60}
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || usage
 build=build/fuzz
-fuzzer=$build/fuzz/module_fuzzer
 findings=$build/findings
-work_corpus=$build/corpus
 
 cmake --preset fuzz --fresh
 cmake --build --preset fuzz
@@ -28,7 +31,7 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
-mkdir -p "$findings" "$work_corpus"
+mkdir -p "$findings"
 # Reproducers newer than this mark are this run's.
 run_mark=$(mktemp "$build/run-mark.XXXXXX")
 trap 'rm -f "$run_mark"' EXIT
@@ -40,11 +43,28 @@ finding() {
 }
 echo "fuzz: findings go to $findings"
 
-echo "==> replaying the seed corpus"
+echo "==> replaying the seed corpora"
 ctest --preset fuzz
 
+# Fuzzes with target NAME from the committed SEEDS, with inputs up to
+# MAX_LEN bytes, each given TIMEOUT seconds. New inputs go to the working
+# corpus build/fuzz/WORK; the seeds stay as committed.
+fuzz() {
+    local name=$1 seeds=$2 work=$build/$3 max_len=$4 timeout=$5
+    mkdir -p "$work"
+    "$build/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
+        -print_final_stats=1 -artifact_prefix="$findings/$name-" "$work" "$seeds" 2>&1 |
+        sed -u "s/^/$name: /"
+}
+
 echo "==> fuzzing for ${seconds}s"
-# New inputs go to the working corpus; the seeds stay as committed.
-"$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$work_corpus" fuzz/corpus || finding
+fuzz module_fuzzer fuzz/corpus corpus 4096 10 &
+module_fuzzer=$!
+# An input takes the reader microseconds; a few seconds is a hang.
+fuzz elf_fuzzer fuzz/elf-corpus elf-corpus 16384 5 &
+elf_fuzzer=$!
+found=0
+wait "$module_fuzzer" || found=1
+wait "$elf_fuzzer" || found=1
+[ "$found" -eq 0 ] || finding
 echo "fuzz: no finding in ${seconds}s"

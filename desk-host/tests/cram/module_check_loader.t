@@ -93,6 +93,17 @@ does):
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
+A needed library's name that is empty shows as such, in its place:
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > data[data.index(b"libstdc++.so.6\0")] = 0; open("empty_needed.so", "wb").write(data)
+  > ' $FIXTURES/mips_needs_libm.so
+  $ deskhost inspect empty_needed.so | grep -E '^(needed|warning):'
+  needed:     (empty) libm.so.6 libgcc_s.so.1 libc.so.6
+  warning:    needs (empty) libm.so.6 libgcc_s.so.1: the module takes nothing beyond the C++ run time and the C library
+  warning:    needs libc.so.6: a uClibc-ng userland lacks it
+
 Each userland's loader finds the C library and itself under names of its
 own, and a module built against one C library names them: a
 stack-protected module built against glibc names its loader too, which
@@ -130,11 +141,30 @@ sequence):
   warning:    imports \x1b[2Jma: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
 
-A file cut short cannot be loaded, whatever else is in it:
+A file cut short cannot be loaded, whatever else is in it. Its report has
+every line all the same: a field the file ends before reads as 0, and the
+section header table, which the ELF header finds, is lost with the end of
+the file (cut inside e_type, after e_machine, and inside the program
+headers):
 
-  $ head -c 200 $FIXTURES/mips_release_1.so > cut.so
-  $ deskhost inspect cut.so | grep -E '^(exports|verdict):'
+  $ for size in 17 40 200; do
+  >     head -c $size $FIXTURES/mips_release_1.so > cut.so
+  >     deskhost inspect cut.so | grep -E '^(machine|type|exports|sections|verdict):'
+  > done
+  machine:    machine 0
+  type:       ELF type 0
   exports:    (none)
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: machine 0, not MIPS; ELF type 0, not a shared object; truncated: the file has 17 bytes, its ELF header ends at byte 52
+  machine:    MIPS
+  type:       shared object
+  exports:    (none)
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 40 bytes, its ELF header ends at byte 52
+  machine:    MIPS
+  type:       shared object
+  exports:    (none)
+  sections:   lost with the end of the file
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 200 bytes, its program headers end at byte * (glob)
   $ head -c 600 $FIXTURES/mips_release_1.so > segments_cut.so
   $ deskhost inspect segments_cut.so | grep -E '^(sections|verdict):'
@@ -166,6 +196,43 @@ ELF32 header):
   exports:    MeshPlugin_Register
   sections:   damaged (the table ends past the end of the file)
   verdict:    a 32-bit big-endian MIPS control manager can load it
+
+The build id is read from the note segments as far as they span the
+file's size in all, so that many overlapping ones cannot have the file
+read over and over: with a note segment over the whole file first (in
+place of the second program header, .reginfo's), the build id's own comes
+too late:
+
+  $ python3 -c '
+  > import sys; data = bytearray(open(sys.argv[1], "rb").read())
+  > at = 52 + 32; data[at:at + 24] = b"".join(n.to_bytes(4, "big") for n in (4, 0, 0, 0, len(data), len(data)))
+  > open("notes_first.so", "wb").write(data)
+  > ' $FIXTURES/mips_release_1.so
+  $ deskhost inspect notes_first.so | grep -E '^(build id|verdict):'
+  build id:   (none)
+  verdict:    a 32-bit big-endian MIPS control manager can load it
+
+A name longer than 256 bytes is cut there, "..." after it: no name that
+decides the verdict is so long, and many symbols whose names point into
+one long text would otherwise make a report that grows with the square of
+the file's size. Here malloc's name is made 300 bytes long, at the end of
+the file, within a string table made to reach it (the tags DT_STRTAB,
+DT_SYMTAB and DT_STRSZ are 5, 6 and 10):
+
+  $ python3 -c '
+  > import sys, itertools; data = bytearray(open(sys.argv[1], "rb").read())
+  > word = lambda at: int.from_bytes(data[at:at + 4], "big")
+  > put = lambda at, value: data.__setitem__(slice(at, at + 4), value.to_bytes(4, "big"))
+  > dynamic = next(word(at + 4) for at in range(52, 52 + 32 * int.from_bytes(data[44:46], "big"), 32) if word(at) == 2)
+  > tags = {word(at): at + 4 for at in itertools.takewhile(lambda at: word(at) != 0, itertools.count(dynamic, 8))}
+  > strings, symbols = word(tags[5]), word(tags[6])
+  > malloc = next(at for at in itertools.count(symbols, 16) if word(at) == data.index(b"malloc\0") - strings)
+  > put(malloc, len(data) - strings); put(tags[10], len(data) + 301 - strings)
+  > open("long_name.so", "wb").write(data + b"m" * 300 + b"\0")
+  > ' $FIXTURES/mips_malloc.so
+  $ deskhost -o json inspect long_name.so | python3 -c '
+  > import json, sys; print([(name[:4] + ".." + name[-4:], len(name)) for name in json.load(sys.stdin)["imports"]])'
+  [('mmmm..m...', 259), ('slab..rdup', 12)]
 
 The JSON form lists the warnings and refusals for a script:
 
