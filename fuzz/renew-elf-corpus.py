@@ -9,9 +9,9 @@ stays a few KB, within the fuzzer's input limit (a RELRO segment is padded
 to a 64 KiB boundary). The damaged copies are each a way a file goes wrong
 that inspect names: cut short, section headers lost, a hash table that
 counts past the symbols, a translation table naming no symbol, an
-unterminated string table, and many symbols whose names point into one
-long text; and each hash table (DT_HASH, DT_MIPS_XHASH, DT_GNU_HASH) cut
-short by the end of its file.
+unterminated string table, many symbols whose names point into one long
+text, and each hash table (DT_HASH, DT_MIPS_XHASH, DT_GNU_HASH) cut short
+by the end of its file; and a 32-bit GNU hash table, which no build makes.
 
 The builds it reads (each a command of scripts/test-all.sh):
   build/native                   cmake --workflow --preset native
@@ -56,6 +56,7 @@ MODULES = [
     ("mips_extra_export", FIXTURES + "/mips_extra_export.so"),
 ]
 PT_LOAD, PT_DYNAMIC = 1, 2
+EM_ARM = 40
 DT_HASH, DT_STRTAB, DT_STRSZ, DT_GNU_HASH = 4, 5, 10, 0x6FFFFEF5
 DT_MIPS_SYMTABNO, DT_MIPS_XHASH = 0x70000011, 0x70000036
 
@@ -196,6 +197,13 @@ def damaged(seeds):
     copies["xhash_cut_short"] = cut_short(gnu_hash, DT_MIPS_XHASH, table, translation + 4 * (count - first))
     elf.put("I", translation, count)  # names a symbol past the last
     copies["xhash_unnamed"] = bytes(elf.data)
+
+    # A 32-bit GNU hash table, which no build makes: the xhash table is laid
+    # out as one, and read so in a file for another machine (ARM).
+    elf = Elf(gnu_hash)
+    elf.put("H", 18, EM_ARM)
+    elf.put("I", elf.dynamic()[DT_MIPS_XHASH] - 4, DT_GNU_HASH)
+    copies["arm_gnu_hash"] = bytes(elf.data)
 
     native = Elf(seeds["native"])
     table = native.get(native.address, native.dynamic()[DT_GNU_HASH])
