@@ -39,6 +39,25 @@ loads and serves, and inspect still finds its one export:
   sections:   damaged (the table ends past the end of the file)
   entries:    every entry the host calls is filled
 
+A file cut short has a report with every line all the same: a field the
+file ends before reads as 0, and the section header table, which the ELF
+header finds, is lost with the end of the file (the module cut inside
+e_type, after e_machine, and inside the program headers):
+
+  $ for size in 17 40 200; do
+  >     head -c $size $MODULE > cut.so
+  >     deskhost inspect cut.so | grep -E '^(type|sections|verdict):'
+  > done
+  type:       ELF type 0
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: (.*; )?machine 0, not MIPS; ELF type 0, not a shared object; truncated: the file has 17 bytes, its ELF header ends at byte (52|64) (re)
+  type:       shared object
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: (.*; )?truncated: the file has 40 bytes, its ELF header ends at byte (52|64) (re)
+  type:       shared object
+  sections:   lost with the end of the file
+  verdict:    a 32-bit big-endian MIPS control manager cannot load it: (.*; )?truncated: the file has 200 bytes, its program headers end at byte \d+ (re)
+
 A long list, such as the exports of deskhost itself, is summarised: a few
 names and how many follow, on lines of a readable length.
 

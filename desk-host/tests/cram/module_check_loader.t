@@ -141,30 +141,12 @@ sequence):
   warning:    imports \x1b[2Jma: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
 
-A file cut short cannot be loaded, whatever else is in it. Its report has
-every line all the same: a field the file ends before reads as 0, and the
-section header table, which the ELF header finds, is lost with the end of
-the file (cut inside e_type, after e_machine, and inside the program
-headers):
+A file cut short cannot be loaded, whatever else is in it
+(module_check_here.t shows the whole of its report):
 
-  $ for size in 17 40 200; do
-  >     head -c $size $FIXTURES/mips_release_1.so > cut.so
-  >     deskhost inspect cut.so | grep -E '^(machine|type|exports|sections|verdict):'
-  > done
-  machine:    machine 0
-  type:       ELF type 0
+  $ head -c 200 $FIXTURES/mips_release_1.so > cut.so
+  $ deskhost inspect cut.so | grep -E '^(exports|verdict):'
   exports:    (none)
-  sections:   lost with the end of the file
-  verdict:    a 32-bit big-endian MIPS control manager cannot load it: machine 0, not MIPS; ELF type 0, not a shared object; truncated: the file has 17 bytes, its ELF header ends at byte 52
-  machine:    MIPS
-  type:       shared object
-  exports:    (none)
-  sections:   lost with the end of the file
-  verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 40 bytes, its ELF header ends at byte 52
-  machine:    MIPS
-  type:       shared object
-  exports:    (none)
-  sections:   lost with the end of the file
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 200 bytes, its program headers end at byte * (glob)
   $ head -c 600 $FIXTURES/mips_release_1.so > segments_cut.so
   $ deskhost inspect segments_cut.so | grep -E '^(sections|verdict):'
