@@ -1,6 +1,6 @@
-// Host strings are plain heap copies, logging is dropped, PID files name no
-// running process, and a command is taken and left unanswered until
-// bench_host_answer() answers it.
+// The least host (bench_host.h). Host strings are plain heap copies,
+// logging is dropped, PID files name no running process, and a command is
+// taken and left unanswered until bench_host_answer() answers it.
 #include "bench_host.h"
 
 #include <stdlib.h>

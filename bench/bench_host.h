@@ -1,6 +1,8 @@
 // A host for measuring the module: every host function does the least the
 // host's contract allows, so that a measured call costs the module's own
 // work plus the string copy that any host pays. Single-threaded; no locks.
+// Of the module's four hosts (docs/hosts.md) it is the only one that
+// neither records (the stand-in) nor serves (deskhost).
 #ifndef BENCH_BENCH_HOST_H
 #define BENCH_BENCH_HOST_H
 

@@ -2,6 +2,8 @@
 // set and table requests through its entry table, one from the command line
 // or a session of them from standard input, with a simulated mesh daemon
 // behind the IPC; or inspects a module's file as the device's loader reads it.
+// Of the module's four hosts (docs/hosts.md) it is the one with real host
+// services, for a person on the desk and for the booted glibc device.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -18,51 +18,21 @@
 #include <type_traits>
 
 #include "elf_check.h"
+#include "module_linkage.h"
 
 namespace desk {
 
 namespace {
 
-// What the module takes from outside: the host's functions, the C library's
-// string functions and the run time's one-time-initialisation guard.
-constexpr std::string_view module_imports[] = {
-    "clogger__info",
-    "clogger__err",
-    "message_if_get_zaripc",
-    "zicmd_docommand",
-    "csock_getline",
-    "csock_close",
-    "pidfile_read",
-    "slab_dstrdup",
-    "slab_cbcontext_free",
-    "strcmp",
-    "strlen",
-    "memcpy",
-    "memset",
-    "memcmp",
-    "__cxa_guard_acquire",
-    "__cxa_guard_release",
-};
 // Weak references of the C run time's start files: they load unresolved.
 constexpr std::string_view start_file_references[] = {
     "__cxa_finalize", "__gmon_start__", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable"};
-// The C++ run time, under the name every userland with one gives it.
-constexpr std::string_view cxx_runtime = "libstdc++.so.6";
-// The userlands the module loads on, each with the names under which its
-// loader finds the C library and itself: on MIPS glibc's and uClibc-ng's
-// loaders hold a stack protector's guard, so a stack-protected module built
-// against either names its loader. musl's loader takes any name of the C
-// library as its own.
-struct Userland {
-    std::string_view name;
-    std::string_view prefix;                // every name that begins with it, if not empty
-    std::array<std::string_view, 4> names;  // the rest empty
-};
-constexpr Userland userlands[] = {
-    {"glibc", "", {"libc.so.6", "ld.so.1"}},
-    {"musl", "libc.", {}},
-    {"uClibc-ng", "", {"libc.so.0", "libc.so.1", "ld-uClibc.so.0", "ld-uClibc.so.1"}},
-};
+// What the module may import and name (configured from the lists beside its
+// source).
+using linkage::cxx_runtime;
+using linkage::module_imports;
+using linkage::Userland;
+using linkage::userlands;
 constexpr char register_name[] = "MeshPlugin_Register";
 constexpr unsigned fp_abi_any = 0;
 constexpr size_t summary_length = 4;

@@ -7,6 +7,10 @@
  * it lacks shows only as a crash in the entry that calls it. The host
  * functions the module imports are defined here and exported, so the loader
  * resolves them in this program; the IPC answers when the run says so.
+ * Of the module's four hosts (docs/hosts.md) it is the one in plain C, so
+ * that it links against every userland's C library (musl and uClibc-ng
+ * have no C++ run time here) and builds with each firmware build system's
+ * compiler.
  *
  * Usage: device_host MODULE
  * Exit status: 0 all checks passed, 1 a check failed, 2 the module did not load.

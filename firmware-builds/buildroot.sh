@@ -138,9 +138,14 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
 EOF
 }
 
-# The package's menu entry, as Buildroot's kconfig reads the external tree.
-run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
-    "$(project_cmake_minimum)" "$(project_homepage)"
+# The package's menu entry, as Buildroot's kconfig reads the external tree
+# (Debian's kconfiglib, which imports under /usr/bin/python3).
+if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
+    run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
+        "$(project_cmake_minimum)" "$(project_homepage)"
+else
+    leave_out_check kconfiglib python3-kconfiglib "the package's menu entry as Buildroot's kconfig reads it"
+fi
 
 version=$(package_variable MESH_PLUGIN_VERSION)
 [ "$version" = "$(project_version)" ] ||
@@ -205,7 +210,7 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so.6 ld.so.1
+check_linkage "${cross}readelf" "$shipped" glibc
 
 add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"

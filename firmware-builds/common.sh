@@ -33,6 +33,20 @@ project_cmake_minimum() {
     sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
+# A check left out for want of MISSING, from the Debian PACKAGE: one line,
+# as a CMake configure says it of a test (cmake/TestTools.cmake), and the
+# same line in the record of this run, tests-left-out.txt in the system's
+# work tree, which the test command reads.
+left_out_record=$work_root/$(basename "$0" .sh)/tests-left-out.txt
+rm -f "$left_out_record"
+leave_out_check() {
+    local missing=$1 package=$2 check=$3 line
+    line="$missing not found (Debian package $package): left out $check"
+    echo "$line"
+    mkdir -p "$(dirname "$left_out_record")"
+    echo "$line" >>"$left_out_record"
+}
+
 # Runs "$@", showing it first, as a build system's log does.
 run() {
     printf '+ %s\n' "$*"
@@ -62,11 +76,12 @@ make_cross_tools() {
 }
 
 # The target's glibc userland under ROOT: the loader and the libraries a
-# host and the module need, from Debian's mips sysroot.
+# host and the module need (device-tests/glibc-libraries.txt), from Debian's
+# mips sysroot.
 add_glibc_userland() {
     local root=$1 library
     mkdir -p "$root/lib"
-    for library in ld.so.1 libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6; do
+    grep -v '^#' "$source_dir/device-tests/glibc-libraries.txt" | while read -r library; do
         cp -L "$debian_sysroot/lib/$library" "$root/lib/"
     done
 }
@@ -133,13 +148,13 @@ check_shipped_module() {
 }
 
 # The project's linkage check of a shipped module, READELF's, built with a
-# stack protector (each system's flags ask for one): it may name the
-# LIBRARY given, and nothing else.
+# stack protector (each system's flags ask for one) against the C library
+# of USERLAND (glibc or musl) and the C++ run time: it may name these, and
+# nothing else.
 check_linkage() {
-    local readelf=$1 module=$2
-    shift 2
-    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector "$readelf" "${readelf%readelf}nm" \
-        "$module" ELF32 "big endian" "$@"
+    local readelf=$1 module=$2 userland=$3
+    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector --cxx-runtime --c-library "$userland" \
+        "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
 }
 
 # Prints the module's size and its size as a squashfs image keeps it;

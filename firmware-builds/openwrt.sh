@@ -207,7 +207,7 @@ find "$ipkg_dir" -type f -name '*.so*' -exec "${cross}strip" --strip-all {} +
 check_install "$ipkg_dir"
 shipped=$ipkg_dir$plugin_dir/$module_name
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so
+check_linkage "${cross}readelf" "$shipped" musl
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
 rm -rf "$rootfs"

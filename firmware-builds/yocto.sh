@@ -232,7 +232,7 @@ dynamic=$("${cross}readelf" -dW "$shipped")
 if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; then
     fail "$shipped is not linked with the GNU hash style:" "$(grep HASH <<<"$dynamic")"
 fi
-check_linkage "${cross}readelf" "$shipped" libstdc++.so.6 libc.so.6 ld.so.1
+check_linkage "${cross}readelf" "$shipped" glibc
 
 # QA buildpaths: no packaged file, the debug file included, holds the
 # source or the build directory.

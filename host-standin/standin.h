@@ -1,6 +1,9 @@
 // A scriptable stand-in for the host's libraries: it implements every host
 // function a module links against, records what the module did with them,
 // and lets a test decide what they answer. Thread-safe; one per process.
+// Of the module's four hosts (docs/hosts.md) it is the one the suite and
+// the fuzzer drive: a recorder that the contract (contract.h) reads, with
+// no real service behind it.
 #ifndef HOST_STANDIN_STANDIN_H
 #define HOST_STANDIN_STANDIN_H
 

@@ -12,9 +12,12 @@
 # system's userland (firmware-builds/).
 #
 # One line per step with its result and time; each step's whole output goes
-# to build/test-all/STEP.log, and a failed step's last lines are shown. Every
-# step runs even when an earlier one failed; the exit status says whether
-# all passed.
+# to build/test-all/STEP.log, and a failed step's last lines are shown. A
+# configure leaves out the tests whose tool is missing, and records them in
+# its build tree (tests-left-out.txt, as the firmware builds record their
+# checks): a step that left out any, for all its tests passed, fails, and
+# its record is shown. Every step runs even when an earlier one failed; the
+# exit status says whether all passed.
 # Usage: test-all.sh
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -42,16 +45,31 @@ scripts/install-deps.sh
 
 logs=build/test-all
 mkdir -p "$logs"
+# What the configures of a step recorded as left out: the records written
+# since the step began, each line led by the record's build tree.
+left_out() {
+    find build -name tests-left-out.txt -newer "$1" -size +0 -print0 |
+        xargs -0 -r awk '{ tree = FILENAME; sub(/\/tests-left-out\.txt$/, "", tree); print tree ": " $0 }'
+}
 passed=0
 failed=()
 for i in "${!steps[@]}"; do
     step=${steps[$i]}
     log=$logs/$step.log
+    mark=$logs/$step.start
+    touch "$mark"
     start=$SECONDS
     printf '[%d/%d] %s … ' $((i + 1)) ${#steps[@]} "$step"
     if run_step "$step" >"$log" 2>&1; then
-        echo "ok ($((SECONDS - start)) s)"
-        passed=$((passed + 1))
+        missing=$(left_out "$mark")
+        if [ -z "$missing" ]; then
+            echo "ok ($((SECONDS - start)) s)"
+            passed=$((passed + 1))
+        else
+            echo "FAILED ($((SECONDS - start)) s): tests left out for a missing tool (scripts/install-deps.sh installs them):"
+            sed 's/^/    /' <<<"$missing"
+            failed+=("$step")
+        fi
     else
         echo "FAILED ($((SECONDS - start)) s); the whole log: $log"
         tail -n 40 "$log" | sed 's/^/    /'

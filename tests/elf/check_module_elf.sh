@@ -1,33 +1,69 @@
 #!/usr/bin/env bash
-# Checks a built module the way the device's loader will see it.
-# Usage: check_module_elf.sh [--stack-protector] READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY...
+# Checks a built module the way the device's loader will see it: what it may
+# import and name is listed beside its source, in
+# src/pelnor-plugin/imports.txt and libraries.txt.
+# Usage: check_module_elf.sh [--stack-protector] [--cxx-runtime] [--c-library USERLAND]
+#                            READELF NM MODULE ELFCLASS BYTE_ORDER
 #   --stack-protector: the module was compiled with a stack protector, so it
-#   may import its guard and failure handler;
-#   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian";
-#   LIBRARY are those the module may name as needed.
+#   may import its guard and failure handler, and with --c-library name the
+#   userland's loader where that holds the guard;
+#   --cxx-runtime: it may name the C++ run time as needed;
+#   --c-library USERLAND: it may name the C library of USERLAND (glibc, musl
+#   or uClibc-ng) as needed;
+#   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian".
 set -euo pipefail
-usage="usage: $0 [--stack-protector] READELF NM MODULE ELFCLASS BYTE_ORDER LIBRARY..."
-stack_protector=no
-[ "${1:-}" = --stack-protector ] && { stack_protector=yes; shift; }
-[ $# -ge 5 ] || { echo "$usage" >&2; exit 2; }
+usage="usage: $0 [--stack-protector] [--cxx-runtime] [--c-library USERLAND] READELF NM MODULE ELFCLASS BYTE_ORDER"
+stack_protector=no cxx_runtime=no c_library_of=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --stack-protector) stack_protector=yes; shift ;;
+    --cxx-runtime) cxx_runtime=yes; shift ;;
+    --c-library) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; c_library_of=$2; shift 2 ;;
+    --*) echo "$usage" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 5 ] || { echo "$usage" >&2; exit 2; }
 
 readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
-shift 5
-allowed_libraries=$(printf '%s\n' "$@")
+linkage=$(dirname "$0")/../../src/pelnor-plugin
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
+# The symbols of a KIND in imports.txt, one a line.
+imports_of_kind() {
+    awk -v kind="$1" '$1 !~ /^#/ && $2 == kind { print $1 }' "$linkage/imports.txt"
+}
+# The names a USERLAND (or * for all) gives the libraries of a ROLE in
+# libraries.txt, one a line.
+libraries() {
+    awk -v userland="$1" -v role="$2" '$1 !~ /^#/ && $1 == userland && $2 == role { print $3 }' \
+        "$linkage/libraries.txt"
+}
+
 # What the module may take from outside: the host's functions, the C
-# library's string functions and the run time's one-time-initialisation guard.
-allowed_imports='clogger__info clogger__err message_if_get_zaripc zicmd_docommand csock_getline
-csock_close pidfile_read slab_dstrdup slab_cbcontext_free
-strcmp strlen memcpy memset memcmp
-__cxa_guard_acquire __cxa_guard_release'
+# library's string functions and the run time's one-time-initialisation
+# guard, which it must take.
+guard=$(imports_of_kind guard)
+allowed_imports=$(imports_of_kind host; imports_of_kind c-library; echo "$guard")
 if [ "$stack_protector" = yes ]; then
-    allowed_imports+=' __stack_chk_fail __stack_chk_guard'
+    allowed_imports+=$'\n'$(imports_of_kind stack-protector)
+fi
+# The libraries it may name, each of which the device must provide.
+allowed_libraries=
+if [ "$cxx_runtime" = yes ]; then
+    allowed_libraries+=$(libraries '*' cxx-runtime)$'\n'
+fi
+if [ -n "$c_library_of" ]; then
+    c_library=$(libraries "$c_library_of" c-library)
+    [ -n "$c_library" ] || { echo "$0: no C library of the userland $c_library_of in $linkage/libraries.txt" >&2; exit 2; }
+    allowed_libraries+=$c_library$'\n'
+    if [ "$stack_protector" = yes ]; then
+        allowed_libraries+=$(libraries "$c_library_of" loader)
+    fi
 fi
 
 header=$("$readelf" -hW "$module") || { echo "FAIL: not an ELF file: $module"; exit 1; }
@@ -53,10 +89,10 @@ exports=$("$nm" -D --defined-only "$module" | awk '$2 ~ /^[A-Z]$/ { print $3 }')
 
 imports=$("$nm" -D --undefined-only "$module" | awk '{ print $NF }' | sed 's/@.*//')
 for symbol in $imports; do
-    grep -qw -- "$symbol" <<<"$allowed_imports" || fail "imports $symbol"
+    grep -qxF -- "$symbol" <<<"$allowed_imports" || fail "imports $symbol"
 done
 # The module object is constructed under the run time's thread-safe guard.
-for symbol in __cxa_guard_acquire __cxa_guard_release; do
+for symbol in $guard; do
     grep -qx -- "$symbol" <<<"$imports" || fail "does not import $symbol"
 done
 

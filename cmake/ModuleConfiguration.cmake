@@ -1,0 +1,85 @@
+# The module configured as this build configures it, for the checks that
+# build it again elsewhere: from another path, or with an option changed.
+include_guard(GLOBAL)
+include(ExternalProject)
+
+# module_configuration(<variable>)
+# Writes the cache entries that configure the module as this build does to
+# PROJECT_BINARY_DIR/module-configuration.cmake, an initial cache (cmake -C),
+# and sets <variable> to that file. They are CMake's own that choose the
+# toolchain, the build type and the flags (of every configuration), the
+# target's where a cross build names it on the command line instead of in a
+# toolchain file (as OpenWrt's does), and every MESH_* option in the cache.
+function(module_configuration variable)
+    set(file ${PROJECT_BINARY_DIR}/module-configuration.cmake)
+    set(names
+        CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CONFIGURATION_TYPES CMAKE_C_COMPILER CMAKE_CXX_COMPILER
+        CMAKE_STRIP CMAKE_COMPILE_WARNING_AS_ERROR)
+    set(configs ${CMAKE_BUILD_TYPE} ${CMAKE_CONFIGURATION_TYPES})
+    list(TRANSFORM configs TOUPPER)
+    list(REMOVE_DUPLICATES configs)
+    foreach(flags C_FLAGS CXX_FLAGS SHARED_LINKER_FLAGS)
+        list(APPEND names CMAKE_${flags})
+        foreach(config IN LISTS configs)
+            list(APPEND names CMAKE_${flags}_${config})
+        endforeach()
+    endforeach()
+    if(CMAKE_CROSSCOMPILING)
+        list(APPEND names CMAKE_SYSTEM_NAME CMAKE_SYSTEM_PROCESSOR CMAKE_SYSROOT)
+    endif()
+
+    set(entries "")
+    foreach(name IN LISTS names)
+        if(DEFINED ${name})
+            get_property(type CACHE ${name} PROPERTY TYPE)
+            if(NOT type OR type STREQUAL "UNINITIALIZED")
+                set(type STRING)
+            endif()
+            string(APPEND entries "set(${name} [==[${${name}}]==] CACHE ${type} \"\")\n")
+        endif()
+    endforeach()
+    # An option that means nothing in this build (a dependent option whose
+    # condition fails) is internal to the cache, and left out.
+    get_cmake_property(cache_names CACHE_VARIABLES)
+    list(FILTER cache_names INCLUDE REGEX "^MESH_")
+    list(SORT cache_names)
+    foreach(name IN LISTS cache_names)
+        get_property(type CACHE ${name} PROPERTY TYPE)
+        if(NOT type MATCHES "^(INTERNAL|STATIC)$")
+            string(APPEND entries "set(${name} [==[$CACHE{${name}}]==] CACHE ${type} \"\")\n")
+        endif()
+    endforeach()
+    file(WRITE ${file} "${entries}")
+    set(${variable} ${file} PARENT_SCOPE)
+endfunction()
+
+# add_module_build(<target> [BINARY_DIR <dir>] [OPTIONS <cache-entry>...] [DEPENDS <target>...])
+# The module alone, built by <target> in a tree of its own (BINARY_DIR, by
+# default CMAKE_CURRENT_BINARY_DIR/<target>), configured as this build is
+# and then with OPTIONS (-DNAME=VALUE), every time this build builds, after
+# the targets DEPENDS. Sets the target's properties MODULE_BUILD_DIR (that
+# tree) and MODULE_FILE (the module it builds there).
+define_property(TARGET PROPERTY MODULE_BUILD_DIR BRIEF_DOCS "The tree in which add_module_build builds the module")
+define_property(TARGET PROPERTY MODULE_FILE BRIEF_DOCS "The module that add_module_build builds, as linked")
+function(add_module_build target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BINARY_DIR" "OPTIONS;DEPENDS")
+    if(NOT arg_BINARY_DIR)
+        set(arg_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    endif()
+    module_configuration(configuration)
+    # Where a build of the module alone puts it.
+    set(module ${arg_BINARY_DIR}/src/pelnor-plugin/libmesh_plugin.so.0)
+    set(depends "")
+    if(arg_DEPENDS)
+        set(depends DEPENDS ${arg_DEPENDS})
+    endif()
+    ExternalProject_Add(${target}
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${arg_BINARY_DIR}
+        CMAKE_ARGS -C ${configuration} -DBUILD_TESTING=OFF ${arg_OPTIONS}
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+        BUILD_BYPRODUCTS ${module}
+        ${depends})
+    set_target_properties(${target} PROPERTIES MODULE_BUILD_DIR ${arg_BINARY_DIR} MODULE_FILE ${module})
+endfunction()
