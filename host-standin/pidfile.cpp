@@ -15,7 +15,7 @@ void standin::set_pidfile_result(int result)
     locked->pidfile_result = result;
 }
 
-std::vector<std::string> standin::pidfile_paths()
+std::vector<std::string> standin::pidfile_paths(size_t from)
 {
-    return detail::snapshot(&detail::State::pidfile_paths, 0);
+    return detail::snapshot(&detail::State::pidfile_paths, from);
 }

@@ -28,16 +28,11 @@ bool is_identifier_character(char c)
     return is_identifier_start(c) || std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-bool is_exponent_letter(char c)
-{
-    return c == 'e' || c == 'E' || c == 'p' || c == 'P';
-}
-
-// Punctuation read as one token where it matters: "::" is no label colon,
-// "->" no comparison, "==" and the others no initializer's "=".
+// Punctuation read as one token where it matters: "::" opens no member
+// initializers, "::" and "->" stand in a lambda's return type, "==" and the
+// others are no initializer's "=".
 constexpr std::string_view two_character_punctuation[] = {
-    "::", "->", "==", "!=", "<=", ">=", "&&", "||", "++",
-    "--", "+=", "-=", "*=", "/=", "%=", "|=", "&=", "^="};
+    "::", "->", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "%=", "|=", "&=", "^="};
 
 class Lexer {
 public:
@@ -58,7 +53,7 @@ private:
         ++pos_;
     }
     bool skip_block_comment(std::string &error);
-    void skip_directive();
+    bool skip_directive(std::string &error);
     bool quoted(char quote, std::string &contents, std::string &error);
     bool raw_literal(std::string &contents, std::string &error);
 
@@ -83,16 +78,15 @@ bool Lexer::skip_block_comment(std::string &error)
 }
 
 // A directive runs to the end of its line and the lines its backslashes join.
-void Lexer::skip_directive()
+bool Lexer::skip_directive(std::string &error)
 {
     while (pos_ < text_.size() && text_[pos_] != '\n') {
         if (at("\\\n")) {
             advance();
             advance();
         } else if (at("/*")) {
-            std::string ignored;
-            if (!skip_block_comment(ignored))
-                return;
+            if (!skip_block_comment(error))
+                return false;
         } else if (at("//")) {
             while (pos_ < text_.size() && text_[pos_] != '\n')
                 advance();
@@ -100,6 +94,7 @@ void Lexer::skip_directive()
             advance();
         }
     }
+    return true;
 }
 
 int digit_value(char c)
@@ -129,7 +124,7 @@ bool Lexer::quoted(char quote, std::string &contents, std::string &error)
         const char c = peek();
         const std::string_view simple = "ntrabfv";
         const std::string_view meaning = "\n\t\r\a\b\f\v";
-        if (const size_t at_simple = simple.find(c); c != '\0' && at_simple != std::string_view::npos) {
+        if (const size_t at_simple = simple.find(c); at_simple != std::string_view::npos) {
             contents += meaning[at_simple];
             advance();
         } else if (c >= '0' && c <= '7') {
@@ -189,7 +184,7 @@ bool Lexer::run(std::vector<Token> &tokens, std::string &error)
 {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
-        if (c == '\n' || std::isspace(static_cast<unsigned char>(c)) != 0) {
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
             advance();
             continue;
         }
@@ -206,7 +201,8 @@ bool Lexer::run(std::vector<Token> &tokens, std::string &error)
         const bool starts_line = line_start_;
         line_start_ = false;
         if (c == '#' && starts_line) {
-            skip_directive();
+            if (!skip_directive(error))
+                return false;
             continue;
         }
         const int line = line_;
@@ -229,13 +225,13 @@ bool Lexer::run(std::vector<Token> &tokens, std::string &error)
         if (std::isdigit(static_cast<unsigned char>(c)) != 0 ||
             (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) != 0)) {
             std::string number;
-            // A pp-number: digits, letters, dots, digit separators, signed exponents.
+            // Digits, letters, dots and digit separators, which would otherwise
+            // open a character literal. An exponent's sign reads as punctuation,
+            // which makes no call.
             while (pos_ < text_.size()) {
                 const char d = text_[pos_];
-                const bool exponent_sign = (d == '+' || d == '-') && !number.empty() &&
-                                           is_exponent_letter(number.back());
                 const bool separator = d == '\'' && is_identifier_character(peek(1));
-                if (!is_identifier_character(d) && d != '.' && !exponent_sign && !separator)
+                if (!is_identifier_character(d) && d != '.' && !separator)
                     break;
                 number += d;
                 ++pos_;
@@ -326,7 +322,7 @@ public:
     void scope(size_t begin, size_t end);
 
 private:
-    enum class Opens { body, scope, member_initializer, initializer, other };
+    enum class Opens { body, scope, initializer, other };
 
     size_t skip_prefixes(size_t begin, size_t end) const;
     size_t depth_zero(size_t begin, size_t end, std::string_view punctuation) const;
@@ -396,8 +392,10 @@ size_t Walker::initializer(size_t begin, size_t end) const
 
 bool is_grouping_word(const Token &token)
 {
-    constexpr std::string_view words[] = {"__attribute__", "__attribute", "alignas",  "decltype", "noexcept",
-                                          "throw",         "__declspec",  "requires", "__asm__",  "asm"};
+    // Words whose parentheses, before a function's parameters, are no
+    // parameters: attributes, alignments, sizes, types, constraints.
+    constexpr std::string_view words[] = {"__attribute__", "__attribute", "alignas", "alignof",
+                                          "decltype",      "sizeof",      "requires"};
     return token.kind == Kind::identifier &&
            std::find(std::begin(words), std::end(words), token.text) != std::end(words);
 }
@@ -423,7 +421,7 @@ size_t Walker::parameters(size_t begin, size_t end, std::string &name) const
                 continue;
             name = "operator";
             size_t parameters_at = i;
-            if (k + 1 == i && is(t_[i], "(") && partner_[i] + 1 < end && is(t_[partner_[i] + 1], "(")) {
+            if (k + 1 == i && partner_[i] + 1 < end && is(t_[partner_[i] + 1], "(")) {
                 name += "()";
                 parameters_at = partner_[i] + 1;
             } else {
@@ -466,7 +464,7 @@ Walker::Opens Walker::opens(size_t head, size_t brace, std::string &name) const
     if (depth_zero(close + 1, brace, ":") != brace) {
         const Token &before = t_[brace - 1];
         if (before.kind == Kind::identifier || is(before, ">"))
-            return Opens::member_initializer;
+            return Opens::initializer;
     }
     return Opens::body;
 }
@@ -503,8 +501,7 @@ void Walker::scope(size_t begin, size_t end)
             scope(i + 1, close);
             head = close + 1;
             break;
-        case Opens::member_initializer:
-        case Opens::initializer:  // read whole at its ';'
+        case Opens::initializer:  // a member's is passed over; any other is read at its ';'
             break;
         case Opens::other:
             code(i + 1, close, {});

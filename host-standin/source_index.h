@@ -17,13 +17,14 @@
 namespace standin::source {
 
 // A call: an identifier followed by a parenthesis, in a function's body or
-// in an initializer.
+// in the initializer of a declaration ("= ..."); not in a constructor's
+// member initializers or a default argument.
 struct Call {
     std::string callee;
     int first_line;  // 1-based: where the callee's name stands
     int last_line;   // where its closing parenthesis stands
     // The string literals among its own arguments, each as the compiler
-    // joins and unescapes it: "a" "b\"" is a".
+    // joins and unescapes it: "a" "b\"" is ab".
     std::vector<std::string> literals;
     // The function whose body holds it, as __func__ names it: "operator()"
     // for a lambda; empty outside any function.

@@ -113,7 +113,7 @@ void deliver_failure(const Command &command, void *context);
 // --- PID files -------------------------------------------------------------
 
 void set_pidfile_result(int result);
-std::vector<std::string> pidfile_paths();
+std::vector<std::string> pidfile_paths(size_t from = 0);
 
 // --- host strings ------------------------------------------------------------
 

@@ -121,8 +121,7 @@ void ModuleTest::TearDown()
 
 std::vector<HostCall> ModuleTest::calls() const
 {
-    auto all = standin::calls();
-    std::vector<HostCall> since(all.begin() + static_cast<std::ptrdiff_t>(calls_mark_), all.end());
+    std::vector<HostCall> since = standin::calls(calls_mark_);
     for (auto &call : since) {
         const size_t tag_end = call.argument.find("] ");
         if (call.function.rfind("clogger__", 0) == 0 && call.argument.rfind('[', 0) == 0 &&
@@ -135,9 +134,8 @@ std::vector<HostCall> ModuleTest::calls() const
 std::vector<std::string> ModuleTest::sent() const
 {
     std::vector<std::string> texts;
-    auto commands = standin::commands();
-    for (size_t i = commands_mark_; i < commands.size(); ++i)
-        texts.push_back(commands[i].text);
+    for (const standin::Command &command : standin::commands(commands_mark_))
+        texts.push_back(command.text);
     return texts;
 }
 

@@ -64,6 +64,8 @@ const Attributed attributed[] = {
     {"nested", logging, "MESH_LOG", "with_a_lambda", {"nested"}},
     {"nested", {"MESH_LOG_TEXT"}, "MESH_LOG_TEXT", "with_a_lambda", {"%s"}},
     {"namespace-scope", copying, "slab_dstrdup", "", {"copied"}},
+    {"escapes", logging, "MESH_LOG", "with_a_lambda", {"AA\a"}},
+    {"sized", logging, "MESH_LOG", "sized", {"sized"}},
 };
 
 TEST(SourceIndex, TellsTheCallALineIsInAndItsFunction)
@@ -133,6 +135,8 @@ const Broken broken[] = {
     {"brace closing nothing", "void f() {}\n}\n", "line 2: a '}' closes nothing"},
     {"crossed brackets", "int f(\n]\n", "line 2: a ']' closes the '(' of line 1"},
     {"comment never closed", "int a;\n/* open\n", "line 2: a comment opens and never closes"},
+    {"comment never closed in a directive", "#define X /* open\nvoid f() { g(); }\n",
+     "line 1: a comment opens and never closes"},
     {"literal open at the line's end", "const char *t = \"open\n;\n",
      "line 1: a literal opens and does not close on its line"},
 };
