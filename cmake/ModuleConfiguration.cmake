@@ -6,7 +6,9 @@ include(ExternalProject)
 # module_configuration(<variable>)
 # Writes the cache entries that configure the module as this build does to
 # PROJECT_BINARY_DIR/module-configuration.cmake, an initial cache (cmake -C),
-# and sets <variable> to that file. They are CMake's own that choose the
+# and sets <variable> to that file. The entries are forced, so that a tree
+# configured before takes a change too, and the file is written only when
+# they change. They are CMake's own that choose the
 # toolchain, the build type and the flags (of every configuration), the
 # target's where a cross build names it on the command line instead of in a
 # toolchain file (as OpenWrt's does), and every MESH_* option in the cache.
@@ -35,7 +37,7 @@ function(module_configuration variable)
             if(NOT type OR type STREQUAL "UNINITIALIZED")
                 set(type STRING)
             endif()
-            string(APPEND entries "set(${name} [==[${${name}}]==] CACHE ${type} \"\")\n")
+            string(APPEND entries "set(${name} [==[${${name}}]==] CACHE ${type} \"\" FORCE)\n")
         endif()
     endforeach()
     # An option that means nothing in this build (a dependent option whose
@@ -46,27 +48,41 @@ function(module_configuration variable)
     foreach(name IN LISTS cache_names)
         get_property(type CACHE ${name} PROPERTY TYPE)
         if(NOT type MATCHES "^(INTERNAL|STATIC)$")
-            string(APPEND entries "set(${name} [==[$CACHE{${name}}]==] CACHE ${type} \"\")\n")
+            string(APPEND entries "set(${name} [==[$CACHE{${name}}]==] CACHE ${type} \"\" FORCE)\n")
         endif()
     endforeach()
-    file(WRITE ${file} "${entries}")
+    set(written "")
+    if(EXISTS ${file})
+        file(READ ${file} written)
+    endif()
+    if(NOT written STREQUAL entries)
+        file(WRITE ${file} "${entries}")
+    endif()
     set(${variable} ${file} PARENT_SCOPE)
 endfunction()
 
-# add_module_build(<target> [BINARY_DIR <dir>] [OPTIONS <cache-entry>...] [DEPENDS <target>...])
+# add_module_build(<target> [OWN_CONFIGURATION] [BINARY_DIR <dir>] [OPTIONS <cache-entry>...]
+#                  [DEPENDS <target>...])
 # The module alone, built by <target> in a tree of its own (BINARY_DIR, by
 # default CMAKE_CURRENT_BINARY_DIR/<target>), configured as this build is
-# and then with OPTIONS (-DNAME=VALUE), every time this build builds, after
-# the targets DEPENDS. Sets the target's properties MODULE_BUILD_DIR (that
-# tree) and MODULE_FILE (the module it builds there).
+# (with OWN_CONFIGURATION, not: by OPTIONS alone) and then with OPTIONS
+# (-DNAME=VALUE), every time this build builds, after the targets DEPENDS.
+# Sets the target's properties MODULE_BUILD_DIR (that tree), MODULE_FILE
+# (the module it builds there) and MODULE_OPTIONS. A single-configuration
+# generator's tree is assumed: the module's path has no configuration in it.
 define_property(TARGET PROPERTY MODULE_BUILD_DIR BRIEF_DOCS "The tree in which add_module_build builds the module")
 define_property(TARGET PROPERTY MODULE_FILE BRIEF_DOCS "The module that add_module_build builds, as linked")
+define_property(TARGET PROPERTY MODULE_OPTIONS BRIEF_DOCS "The cache entries that add_module_build builds the module with")
 function(add_module_build target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BINARY_DIR" "OPTIONS;DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_CONFIGURATION" "BINARY_DIR" "OPTIONS;DEPENDS")
     if(NOT arg_BINARY_DIR)
         set(arg_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/${target})
     endif()
-    module_configuration(configuration)
+    set(initial_cache "")
+    if(NOT arg_OWN_CONFIGURATION)
+        module_configuration(configuration)
+        set(initial_cache -C ${configuration})
+    endif()
     # Where a build of the module alone puts it.
     set(module ${arg_BINARY_DIR}/src/pelnor-plugin/libmesh_plugin.so.0)
     set(depends "")
@@ -76,10 +92,16 @@ function(add_module_build target)
     ExternalProject_Add(${target}
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${arg_BINARY_DIR}
-        CMAKE_ARGS -C ${configuration} -DBUILD_TESTING=OFF ${arg_OPTIONS}
+        CMAKE_ARGS ${initial_cache} -DBUILD_TESTING=OFF ${arg_OPTIONS}
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${module}
         ${depends})
-    set_target_properties(${target} PROPERTIES MODULE_BUILD_DIR ${arg_BINARY_DIR} MODULE_FILE ${module})
+    if(NOT arg_OWN_CONFIGURATION)
+        # A changed configuration configures the tree again.
+        ExternalProject_Add_Step(${target} configuration DEPENDS ${configuration} DEPENDERS configure
+                                 COMMAND ${CMAKE_COMMAND} -E true)
+    endif()
+    set_target_properties(${target} PROPERTIES
+        MODULE_BUILD_DIR ${arg_BINARY_DIR} MODULE_FILE ${module} MODULE_OPTIONS "${arg_OPTIONS}")
 endfunction()
