@@ -12,7 +12,8 @@
 # with the project's toolchain file names the target's userland; for any
 # other, qemu-mips takes it, and the core, from its own environment
 # (QEMU_LD_PREFIX, QEMU_CPU). The tree's own library comes by library path,
-# since a tree may be built without run paths.
+# since a tree may be built without run paths. VALGRIND names the valgrind
+# to count with (default: valgrind on the PATH).
 # Usage: count-instructions.sh [BUILD_DIR]   (default build/native-release)
 set -euo pipefail
 [ $# -le 1 ] || { echo "usage: $0 [BUILD_DIR]" >&2; exit 2; }
@@ -29,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Instructions executed inside measured_reads for TABLE_READS FLOOR_READS.
 count_callgrind() {
-    LD_LIBRARY_PATH=$library_path valgrind --tool=callgrind --toggle-collect=measured_reads \
+    LD_LIBRARY_PATH=$library_path "${VALGRIND:-valgrind}" --tool=callgrind --toggle-collect=measured_reads \
         --callgrind-out-file="$work/$1-$2.out" "$program" "$1" "$2" 2>"$work/$1-$2.log" ||
         { cat "$work/$1-$2.log" >&2; exit 1; }
     awk '$1 == "totals:" { print $2 }' "$work/$1-$2.out"
