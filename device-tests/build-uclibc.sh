@@ -26,7 +26,7 @@ soft) fpu=n ;;
 esac
 build=$root.build
 log=$build.log
-jobs=6
+jobs=$(nproc)
 kernel_folders='asm asm-generic linux mtd'
 
 rm -rf "$build" "$root"

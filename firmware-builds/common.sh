@@ -81,7 +81,7 @@ make_cross_tools() {
 add_glibc_userland() {
     local root=$1 library
     mkdir -p "$root/lib"
-    grep -v '^#' "$source_dir/device-tests/glibc-libraries.txt" | while read -r library; do
+    grep '^[^#]' "$source_dir/device-tests/glibc-libraries.txt" | while read -r library; do
         cp -L "$debian_sysroot/lib/$library" "$root/lib/"
     done
 }
