@@ -184,10 +184,11 @@ def damaged(seeds):
     elf.put("I", elf.dynamic()[DT_STRSZ], 8)  # ends inside the first name
     copies["strings_unterminated"] = bytes(elf.data)
 
+    # The loader counts the symbols by the table's second word, nchain: the
+    # file ends before it.
     elf = Elf(release_1)
     table = elf.get("I", elf.dynamic()[DT_HASH])
-    buckets, chains = elf.get("I", table), elf.get("I", table + 4)
-    copies["hash_cut_short"] = cut_short(release_1, DT_HASH, table, table + 8 + 4 * (buckets + chains))
+    copies["hash_cut_short"] = cut_short(release_1, DT_HASH, table, table + 8)
 
     elf = Elf(gnu_hash)
     dynamic = elf.dynamic()

@@ -39,8 +39,8 @@ loads and serves, and inspect still finds its one export:
   sections:   damaged (the table ends past the end of the file)
   entries:    every entry the host calls is filled
 
-A file cut short has a report with every line all the same: a field the
-file ends before reads as 0, and the section header table, which the ELF
+A file cut short still comes to a whole report: a field the file ends
+before reads as 0, and the section header table, which the ELF
 header finds, is lost with the end of the file (the module cut inside
 e_type, after e_machine, and inside the program headers):
 

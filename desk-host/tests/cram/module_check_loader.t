@@ -28,24 +28,10 @@ loads on every device:
 Linked as the Yocto Project links for glibc (--hash-style=gnu), a module
 for MIPS has no DT_HASH table but the MIPS xhash table, which glibc's loader
 reads in the GNU hash table's place; it counts the symbols as that loader
-does:
+does, and the module reads as the one above but for its name and build id:
 
-  $ deskhost inspect $FIXTURES/mips_gnu_hash.so
-  file:       */mips_gnu_hash.so (glob)
-  class:      ELF32
-  byte order: big endian
-  machine:    MIPS
-  type:       shared object
-  fp abi:     any: hard or soft float
-  isa:        MIPS32r1
-  soname:     libmesh_plugin.so.0
-  needed:     (none)
-  build id:   [0-9a-f]{40} (re)
-  exports:    MeshPlugin_Register
-  imports:    slab_dstrdup
-  sections:   sound
-  entries:    not checked: the file is not for the machine deskhost runs on
-  verdict:    a 32-bit big-endian MIPS control manager can load it
+  $ report() { deskhost inspect "$1" | grep -vE '^(file|build id):'; }
+  $ diff <(report $FIXTURES/mips_release_1.so) <(report $FIXTURES/mips_gnu_hash.so)
 
 The xhash table's chains are sized by the symbol count DT_MIPS_SYMTABNO,
 and a translation table after them names each hashed symbol. A count that
@@ -142,7 +128,7 @@ sequence):
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
 
 A file cut short cannot be loaded, whatever else is in it
-(module_check_here.t shows the whole of its report):
+(module_check_here.t shows its type, sections and verdict):
 
   $ head -c 200 $FIXTURES/mips_release_1.so > cut.so
   $ deskhost inspect cut.so | grep -E '^(exports|verdict):'
