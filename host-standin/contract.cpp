@@ -101,12 +101,12 @@ std::string in_another_function(const source::Call &call, std::string_view funct
 std::string log_tag_breach(const LogEntry &entry, std::string_view message)
 {
     const auto statement = module_source().call_at(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"});
-    const std::string line = "tagged with line " + std::to_string(entry.line);
+    const auto line = [&] { return "tagged with line " + std::to_string(entry.line); };
     if (statement.call == nullptr)
-        return line + ", not a logging statement: " + statement.why;
+        return line() + ", not a logging statement: " + statement.why;
     const auto &literals = statement.call->literals;
     if (std::find(literals.begin(), literals.end(), message) == literals.end())
-        return line +
+        return line() +
                ", the statement of another message: " + module_source().where(statement.call->first_line);
     if (std::string why = in_another_function(*statement.call, entry.function); !why.empty())
         return "tagged with function " + entry.function + ", not the one its statement is in: " + why;
