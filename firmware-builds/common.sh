@@ -128,17 +128,41 @@ check_installed_unstripped() {
     has_symbol_table "$1" "$2" || fail "$2 is installed stripped"
 }
 
-# The checks of a module as the system ships it: READELF, MODULE, the ISA
-# and ASEs the system's flags chose (as readelf -A names them).
+# The module's MIPS ABI flags as its loader reads them, from the
+# PT_MIPS_ABIFLAGS segment, which a module without section headers keeps:
+# the segment's 24 bytes, one decimal a word (ISA level at 3, revision at 4,
+# FP ABI at 8, ASEs big-endian at 13 to 16); empty without the segment.
+mips_abi_flags() {
+    local readelf=$1 module=$2 offset
+    offset=$("$readelf" -lW "$module" | awk '$1 == "ABIFLAGS" { print $2 }')
+    [ -z "$offset" ] || od -An -v -tu1 -j "$((offset))" -N 24 "$module"
+}
+
+# The ASE bits of the ABI flags (include/elf/mips.h's AFL_ASE_*) by the
+# name readelf -A gives each.
+declare -A ase_bits=([MIPS16]=0x400)
+
+# The checks of a module as the system ships it, all of them on what the
+# loader reads, so that they hold on a module without section headers:
+# READELF, MODULE, the ISA the system's flags chose as readelf -A names it
+# (MIPS32r2), and the ASEs they chose (names of ase_bits, or none).
 check_shipped_module() {
-    local readelf=$1 module=$2 isa=$3 ases=$4 attributes found_ases
-    attributes=$("$readelf" -A "$module")
-    grep -qx 'FP ABI: Hard or soft float' <<<"$attributes" ||
-        fail "$module does not declare FP ABI \"Hard or soft float\":" \
-            "$(grep '^FP ABI' <<<"$attributes")"
-    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa"
-    found_ases=$(awk '/^ASEs:/ { getline; sub(/^[[:space:]]+/, ""); print; exit }' <<<"$attributes")
-    [ "$found_ases" = "$ases" ] || fail "$module's ASEs are \"$found_ases\", not \"$ases\""
+    local readelf=$1 module=$2 isa=$3 ase flags found_isa found_ases ases=0
+    shift 3
+    for ase; do
+        [ -n "${ase_bits[$ase]:-}" ] || fail "no ASE is named $ase"
+        ases=$((ases | ase_bits[$ase]))
+    done
+    read -ra flags <<<"$(mips_abi_flags "$readelf" "$module" | tr '\n' ' ')"
+    [ "${#flags[@]}" -eq 24 ] || fail "$module has no MIPS ABI flags segment"
+    [ "${flags[7]}" -eq 0 ] ||
+        fail "$module does not declare FP ABI \"Hard or soft float\": it declares FP ABI ${flags[7]}"
+    found_isa=MIPS${flags[2]}
+    [ "${flags[3]}" -le 1 ] || found_isa+=r${flags[3]}
+    [ "$found_isa" = "$isa" ] || fail "$module is built for $found_isa, not $isa"
+    found_ases=$(((flags[12] << 24) | (flags[13] << 16) | (flags[14] << 8) | flags[15]))
+    [ "$found_ases" -eq "$ases" ] ||
+        fail "$module's ASEs are $(printf '%#x' "$found_ases"), not $(printf '%#x' "$ases") (${*:-none})"
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
     fi
@@ -157,12 +181,21 @@ check_linkage() {
         "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
 }
 
-# Prints the module's size and its size as a squashfs image keeps it;
-# fails above the flash budget.
+# The module's size as a squashfs image keeps it, xz-compressed.
+compressed_size() {
+    xz -9 -c "$1" | wc -c
+}
+
+# Prints a module's size and its size as a squashfs image keeps it.
+print_flash_size() {
+    echo "$(basename "$1"): $(stat -c %s "$1") bytes, $(compressed_size "$1") bytes with xz -9"
+}
+
+# Prints the shipped module's sizes; fails above the flash budget.
 check_flash_size() {
     local module=$1 size compressed
     size=$(stat -c %s "$module")
-    compressed=$(xz -9 -c "$module" | wc -c)
+    compressed=$(compressed_size "$module")
     echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)"
     [ "$compressed" -le "$flash_budget" ] || fail "the compressed module exceeds $flash_budget bytes"
 }

@@ -19,11 +19,13 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/openwrt
 recipe_dir=$packaging/openwrt/mesh-plugin
 cpu=24Kc
-isa=MIPS32r2 ases="MIPS16 ASE"
+isa=MIPS32r2 ase=MIPS16
 # The C library's build, as the toolchain's.
 libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
 loader=/lib/ld-musl-mips-sf.so.1
-target_cflags="-Os -pipe -mno-branch-likely -mips32r2 -mtune=24kc -fno-caller-saves -fno-plt -msoft-float -mips16 -minterlink-mips16"
+target_optimization="-Os -pipe -mno-branch-likely -mips32r2 -mtune=24kc -fno-caller-saves -fno-plt -msoft-float"
+mips16_cflags="-mips16 -minterlink-mips16"
+target_cflags="$target_optimization $mips16_cflags"
 hardening_cflags="-Wformat -Werror=format-security -fstack-protector -D_FORTIFY_SOURCE=1 -Wl,-z,now -Wl,-z,relro"
 
 staging_dir=$work/staging_dir
@@ -127,6 +129,29 @@ check_rebuild_after_edit() {
     echo "the package prepares again after an edit under src/ ($first, then $third), and only then"
 }
 
+# CONFIG_USE_APK, the default: the package's data also holds the list of
+# its files at lib/apk/packages/PKG_NAME.list, one absolute path a line.
+apk_file_list() {
+    echo "lib/apk/packages/$(recipe_make print-PKG_NAME).list"
+}
+add_apk_file_list() {
+    local dir=$1 list files
+    list=$dir/$(apk_file_list)
+    files=$(files_under "$dir")
+    mkdir -p "$(dirname "$list")"
+    sed 's|^|/|' <<<"$files" >"$list"
+}
+
+# An apk's data: the module, and the file list that names exactly it.
+check_apk_data() {
+    local dir=$1 list
+    list=$(apk_file_list)
+    [ "$(files_under "$dir")" = "$(printf '%s\n' "$list" "${plugin_dir#/}/$module_name" | sort)" ] ||
+        fail "the apk's data in $dir holds, instead of the module and $list:" "$(files_under "$dir")"
+    [ "$(cat "$dir/$list")" = "$plugin_dir/$module_name" ] ||
+        fail "$list names, instead of the module:" "$(cat "$dir/$list")"
+}
+
 make_toolchain
 make_include_stubs
 mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
@@ -145,18 +170,22 @@ package_options=$(recipe_make print-CMAKE_OPTIONS)
 rm -rf "$pkg_build_dir"
 recipe_make prepare
 
-# rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CPPFLAGS, TARGET_LDFLAGS.
-# The build directory's map is a macro map, -fmacro-prefix-map (iremap), unless
-# CONFIG_REPRODUCIBLE_DEBUG_INFO (default BUILDBOT) makes it a file map.
-cflags="$target_cflags -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $hardening_cflags"
-cppflags="-I$staging/usr/include -I$staging/include"
-ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
+# rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CXXFLAGS and
+# TARGET_LDFLAGS, as cmake.mk passes them (TARGET_CPPFLAGS, staging's -I, it
+# does not pass). The build directory's map is a macro map,
+# -fmacro-prefix-map (iremap), unless CONFIG_REPRODUCIBLE_DEBUG_INFO
+# (default BUILDBOT) makes it a file map; OpenWrt's own gcc also takes
+# -fhonour-copts before it, which Debian's does not know. TARGET_CXXFLAGS
+# is TARGET_CFLAGS with CONFIG_USE_MIPS16's flags added once more.
+cflags="$target_optimization -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $mips16_cflags $hardening_cflags"
+cxxflags="$cflags $mips16_cflags"
+ldflags="-L$toolchain/usr/lib -L$toolchain/lib -fuse-ld=bfd -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
 mkdir -p "$cmake_binary_dir"
 (
     cd "$cmake_binary_dir" || exit
     # shellcheck disable=SC2086 # the package's options are a list of words
-    CFLAGS="$cflags $cppflags" CXXFLAGS="$cflags $cppflags" LDFLAGS="$ldflags" run cmake \
+    CFLAGS="$cflags" CXXFLAGS="$cxxflags" LDFLAGS="$ldflags" run cmake \
         --no-warn-unused-cli \
         -DCMAKE_SYSTEM_NAME=Linux \
         -DCMAKE_SYSTEM_VERSION=1 \
@@ -191,22 +220,34 @@ mkdir -p "$cmake_binary_dir"
         -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=TRUE \
         -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=FALSE \
         -DCMAKE_FIND_PACKAGE_NO_SYSTEM_PACKAGE_REGISTRY=TRUE \
-        -DBUILD_TESTING=OFF \
         -DCMAKE_GENERATOR=Ninja \
         $package_options \
         "$pkg_build_dir"
 )
+# cmake.mk passes no BUILD_TESTING: the project's own default must leave
+# the tests out of this cross build.
+grep -qx 'BUILD_TESTING:BOOL=OFF' "$cmake_binary_dir/CMakeCache.txt" ||
+    fail "the project's default builds its tests in OpenWrt's build"
 run ninja -j "$jobs" -C "$cmake_binary_dir"
 DESTDIR=$pkg_install_dir run ninja -j "$jobs" -C "$cmake_binary_dir" install
 check_install "$pkg_install_dir"
 check_installed_unstripped "${cross}readelf" "$pkg_install_dir$plugin_dir/$module_name"
 
 recipe_make package-install
-# rstrip.sh with the default CONFIG_STRIP_ARGS.
-find "$ipkg_dir" -type f -name '*.so*' -exec "${cross}strip" --strip-all {} +
-check_install "$ipkg_dir"
 shipped=$ipkg_dir$plugin_dir/$module_name
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
+# With CONFIG_USE_SSTRIP off, rstrip.sh runs strip with the default
+# CONFIG_STRIP_ARGS; shown for the comparison only.
+strip_all_copy=$work/$module_name.strip-all
+"${cross}strip" --strip-all -o "$strip_all_copy" "$shipped"
+print_flash_size "$strip_all_copy"
+# rstrip.sh with CONFIG_USE_SSTRIP, the default on musl: sstrip -z, which
+# leaves no section headers.
+find "$ipkg_dir" -type f -name '*.so*' -exec "$source_dir/firmware-builds/sstrip.py" -z {} +
+# The data of the ipk that CONFIG_USE_APK off makes: the module alone.
+check_install "$ipkg_dir"
+add_apk_file_list "$ipkg_dir"
+check_apk_data "$ipkg_dir"
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ase"
 check_linkage "${cross}readelf" "$shipped" musl
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
