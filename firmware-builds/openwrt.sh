@@ -137,9 +137,9 @@ apk_file_list() {
 add_apk_file_list() {
     local dir=$1 list files
     list=$dir/$(apk_file_list)
-    files=$(files_under "$dir")
+    readarray -t files < <(files_under "$dir")
     mkdir -p "$(dirname "$list")"
-    sed 's|^|/|' <<<"$files" >"$list"
+    printf '/%s\n' "${files[@]}" >"$list"
 }
 
 # An apk's data: the module, and the file list that names exactly it.
