@@ -15,8 +15,11 @@
 # a developer builds it with externalsrc set in local.conf:
 #   INHERIT += "externalsrc"
 #   EXTERNALSRC:pn-mesh-plugin = "CHECKOUT"
-# which takes S from there and B in the work directory. Debian's compiler is
-# not sysroot-style, so no --sysroot is passed.
+# which takes S from there and B in the work directory. The core layer is
+# oe-core's alone, without meta-poky: the vendor is oe and nodistro's
+# usrmerge puts base_libdir in /usr/lib. Debian's compiler takes its C
+# library and headers from its own folders before the sysroot that every
+# compile and link names, the recipe's, which holds none.
 # Usage: yocto.sh
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
@@ -29,7 +32,7 @@ cpu=24Kf
 isa=MIPS32r2
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
-prefix=/usr libdir=/usr/lib
+prefix=/usr libdir=/usr/lib base_libdir=/usr/lib
 # The core layer's current series, each as the LAYERSERIES_CORENAMES of its
 # meta/conf/layer.conf: the long-term releases scarthgap (5.0) and wrynose
 # (6.0), and master, the next series, which still takes wrynose's layers.
@@ -104,25 +107,48 @@ extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
 files_pn=$(recipe_variable 'FILES:${PN}')
 
 pn=mesh-plugin
-workdir=$work/tmp/work/mips32r2-poky-linux/$pn/$version
+workdir=$work/tmp/work/mips32r2-oe-linux/$pn/$version
 S=$source_dir
 B=$workdir/$pn-$version
 D=$workdir/image
 PKGD=$workdir/package
 native_sysroot=$workdir/recipe-sysroot-native
 target_sysroot=$workdir/recipe-sysroot
-target_name=mips-poky-linux
+target_name=mips-oe-linux
 cross_bin=$native_sysroot/usr/bin/$target_name
 cross=$cross_bin/$target_name-
 rootfs=$workdir/rootfs
-debug_source_dir=/usr/src/debug/$pn/$version
+debug_source_root=/usr/src/debug
+debug_source_dir=$debug_source_root/$pn/$version
 
-# bitbake.conf and security_flags.inc for this machine: TARGET_CC_ARCH (the
-# tune and SECURITY_CFLAGS), TARGET_CFLAGS with DEBUG_PREFIX_MAP, and
-# TARGET_LDFLAGS, whose LINKER_HASH_STYLE is gnu on glibc.
-host_cc_arch="$tune_ccargs -fstack-protector-strong -O2 -D_FORTIFY_SOURCE=2 -Wformat -Wformat-security -Werror=format-security"
-cflags="-O2 -g -ffile-prefix-map=$S=$debug_source_dir -ffile-prefix-map=$B=$debug_source_dir -ffile-prefix-map=$target_sysroot= -ffile-prefix-map=$native_sysroot= -pipe"
+# bitbake.conf, time64.inc and security_flags.inc for this machine:
+# TARGET_CC_ARCH (the tune, glibc's 64-bit time_t and off_t, and
+# SECURITY_CFLAGS), TOOLCHAIN_OPTIONS, TARGET_CFLAGS with DEBUG_PREFIX_MAP,
+# TARGET_CXXFLAGS, and TARGET_LDFLAGS, whose LINKER_HASH_STYLE is gnu on glibc.
+host_cc_arch="$tune_ccargs -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fstack-protector-strong -O2 -D_FORTIFY_SOURCE=2 -Wformat -Wformat-security -Werror=format-security"
+toolchain_options="--sysroot=$target_sysroot"
+cflags="-O2 -g -fcanon-prefix-map -ffile-prefix-map=$S=$debug_source_dir -ffile-prefix-map=$B=$debug_source_dir -ffile-prefix-map=$target_sysroot= -ffile-prefix-map=$native_sysroot= -pipe"
+cxxflags="$cflags -fvisibility-inlines-hidden"
 ldflags="-Wl,-O1 -Wl,--hash-style=gnu -Wl,--as-needed -Wl,-z,relro,-z,now"
+
+# The compilers: Debian's, as gcc 13 and later, which take the debug map's
+# -fcanon-prefix-map; gcc 12 rejects it. It makes each path canonical before
+# the maps apply, which changes nothing here: CMake names every source and
+# include folder by its absolute path. The compilers drop that flag alone.
+make_newer_compilers() {
+    local tool
+    for tool in gcc g++; do
+        cat >"$cross$tool" <<EOF
+#!/bin/sh
+for arg; do
+    shift
+    [ "\$arg" = -fcanon-prefix-map ] || set -- "\$@" "\$arg"
+done
+exec $debian_cross$tool "\$@"
+EOF
+        chmod +x "$cross$tool"
+    done
+}
 
 make_toolchain_file() {
     cat >"$workdir/toolchain.cmake" <<EOF
@@ -137,14 +163,15 @@ set(CMAKE_CXX_COMPILER_LAUNCHER "")
 set(CMAKE_ASM_COMPILER ${cross}gcc)
 find_program(CMAKE_AR $target_name-gcc-ar DOC "Archiver" REQUIRED)
 
-set(CMAKE_C_FLAGS "$host_cc_arch $cflags" CACHE STRING "CFLAGS")
-set(CMAKE_CXX_FLAGS "$host_cc_arch $cflags" CACHE STRING "CXXFLAGS")
-set(CMAKE_ASM_FLAGS "$host_cc_arch $cflags" CACHE STRING "ASM FLAGS")
+set(CMAKE_C_FLAGS "$host_cc_arch $toolchain_options $cflags" CACHE STRING "CFLAGS")
+set(CMAKE_CXX_FLAGS "$host_cc_arch $toolchain_options $cxxflags" CACHE STRING "CXXFLAGS")
+set(CMAKE_ASM_FLAGS "$host_cc_arch $toolchain_options $cflags" CACHE STRING "ASM FLAGS")
 set(CMAKE_C_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional CFLAGS for release")
 set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional CXXFLAGS for release")
 set(CMAKE_ASM_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "Additional ASM FLAGS for release")
-set(CMAKE_C_LINK_FLAGS "$host_cc_arch $ldflags" CACHE STRING "LDFLAGS")
-set(CMAKE_CXX_LINK_FLAGS "$host_cc_arch $cflags $ldflags" CACHE STRING "LDFLAGS")
+set(CMAKE_C_LINK_FLAGS "$host_cc_arch $toolchain_options $ldflags" CACHE STRING "LDFLAGS")
+set(CMAKE_CXX_LINK_FLAGS "$host_cc_arch $toolchain_options $cxxflags $ldflags" CACHE STRING "LDFLAGS")
+set(CMAKE_SYSROOT $target_sysroot)
 
 set(CMAKE_FIND_ROOT_PATH $target_sysroot $native_sysroot)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
@@ -157,21 +184,81 @@ set(ENV{QT_CONF_PATH} $workdir/qt.conf)
 set(CMAKE_INSTALL_RPATH "")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 list(APPEND CMAKE_MODULE_PATH "$target_sysroot/usr/share/cmake/Modules/")
-set(CMAKE_LIBRARY_PATH $libdir /lib)
+set(CMAKE_LIBRARY_PATH $libdir $base_libdir)
 list(APPEND CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
 list(APPEND CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
 EOF
 }
 
+# The files the debug info names under the debug source folder, relative
+# to it, from every line table's folders and files.
+debug_sources() {
+    "${cross}readelf" --debug-dump=rawline "$1" | awk -F '\t' '
+        /The Directory Table/ { table = "folders"; split("", folders); next }
+        /The File Name Table/ { table = "files"; getline; next }
+        /^$/ { table = "" }
+        table == "folders" { folders[$1 + 0] = $2 }
+        table == "files" && ($2 + 0) in folders { print folders[$2 + 0] "/" $5 }
+    ' | sed -n "s|^$debug_source_dir/||p" | sort -u
+}
+
+# package.bbclass's copydebugsources: those files, from S or B, which the
+# debug map puts there, into PKGD's debug source folder.
+copy_debug_sources() {
+    local source root
+    while read -r source; do
+        for root in "$S" "$B"; do
+            [ -f "$root/$source" ] || continue
+            mkdir -p "$(dirname "$PKGD$debug_source_dir/$source")"
+            cp "$root/$source" "$PKGD$debug_source_dir/$source"
+            break
+        done
+    done < <(debug_sources "$debug_file")
+}
+
+# Puts PKGD's PATH into the package PACKAGE.
+split_into() {
+    local package=$1 path=$2
+    mkdir -p "$(dirname "$split/$package$path")"
+    cp -a "$PKGD$path" "$split/$package$path"
+}
+
+# The -src package holds the source of each of the module's compile units,
+# where the debug info says it is: a debugger on the device finds it there.
+check_source_package() {
+    local package=$1 unit
+    while read -r unit; do
+        [ -f "$package$unit" ] || fail "the -src package lacks the compile unit $unit"
+    done < <("${cross}readelf" --debug-dump=info "$debug_file" |
+        awk '/DW_TAG_compile_unit/ { unit = 1 } unit && /DW_AT_name/ { print $NF; unit = 0 }')
+}
+
+# debian.bbclass names the package that holds one library after its soname
+# (lower case, _ as -, a - before the version after a digit) and the
+# recipe's other packages after the library.
+print_package_names() {
+    local soname library stem version renamed
+    soname=$("${cross}readelf" -dW "$shipped" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
+    library=${soname,,}
+    library=${library//_/-}
+    stem=${library%%.so.*} version=${library#*.so.}
+    case $stem in
+    *[0-9]) renamed=$stem-$version ;;
+    *) renamed=$stem$version ;;
+    esac
+    echo "packages: $pn as $renamed, $pn-dbg as $stem-dbg, $pn-src as $stem-src, $pn-dev as $stem-dev"
+}
+
 rm -rf "$workdir"
 mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
 make_cross_tools "$cross" ""
+make_newer_compilers
 make_toolchain_file
 
 # What bitbake exports to the recipe's tasks.
 export PATH=$cross_bin:$native_sysroot/usr/bin:$PATH
-export CC="${cross}gcc $host_cc_arch" CXX="${cross}g++ $host_cc_arch"
-export CFLAGS=$cflags CXXFLAGS="$cflags" CPPFLAGS='' LDFLAGS=$ldflags
+export CC="${cross}gcc $host_cc_arch $toolchain_options" CXX="${cross}g++ $host_cc_arch $toolchain_options"
+export CFLAGS=$cflags CXXFLAGS=$cxxflags CPPFLAGS='' LDFLAGS=$ldflags
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 # do_configure, do_compile, do_install.
@@ -226,6 +313,7 @@ mkdir -p "$(dirname "$debug_file")"
 run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
+copy_debug_sources
 check_shipped_module "${cross}readelf" "$shipped" "$isa"
 # The GNU hash style: for MIPS the xhash table, and no DT_HASH.
 dynamic=$("${cross}readelf" -dW "$shipped")
@@ -234,17 +322,28 @@ if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; the
 fi
 check_linkage "${cross}readelf" "$shipped" glibc
 
-# QA buildpaths: no packaged file, the debug file included, holds the
-# source or the build directory.
-for file in "$shipped" "$debug_file"; do
+# PKGDEST: each file in the first package whose FILES take it.
+split=$workdir/packages-split
+split_into "$pn" "$module_path"
+split_into "$pn-dbg" "$plugin_dir/.debug"
+split_into "$pn-src" "$debug_source_root"
+check_source_package "$split/$pn-src"
+print_package_names
+
+# QA buildpaths: no packaged file, the debug file and the sources included,
+# holds the source or the build directory.
+while read -r file; do
     for path in "$S" "$B" "$work"; do
         if grep -qF "$path" "$file"; then
             fail "$file holds the build path $path"
         fi
     done
-done
+done < <(find "$split" -type f)
 
 rm -rf "$rootfs"
+# usrmerge: /lib is /usr/lib.
+mkdir -p "$rootfs/usr/lib"
+ln -s usr/lib "$rootfs/lib"
 add_glibc_userland "$rootfs"
 mkdir -p "$rootfs$plugin_dir"
 cp -a "$shipped" "$rootfs$plugin_dir/"
