@@ -16,9 +16,10 @@
 # gcc, whose own default ISA is the target's, as the gcc Buildroot builds is
 # configured --with-arch: the wrapper adds the target's ISA only to a
 # command line that names none of -march=, -mtune=, -mcpu=, and its ABI,
-# hardening and PIE options as it does. Debian's compiler is not
-# sysroot-style, so neither the wrapper nor the toolchain file names a
-# sysroot.
+# hardening and PIE options as it does. The toolchain is an external one,
+# whose prefix names the compilers. Staging is the sysroot, named both by
+# the wrapper and by the toolchain file's CMAKE_SYSROOT; Debian's compiler
+# takes its C library and headers from its own folders before it.
 # Usage: buildroot.sh
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
@@ -32,7 +33,7 @@ isa=MIPS32r2
 # encoding and endianness, BR2_SSP_STRONG, -mfpxx (BR2_MIPS_FP32_MODE_XX)
 # where no -msoft-float follows, BR2_RELRO_FULL where it links.
 gcc_target_arch=mips32r2
-wrapper_options="-mabi=32 -mnan=legacy -EB -fstack-protector-strong"
+wrapper_options="--sysroot $staging -mabi=32 -mnan=legacy -EB -fstack-protector-strong"
 relro_options="-Wl,-z,now -Wl,-z,relro"
 target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1"
 # Makefile's RSYNC_VCS_EXCLUSIONS, which the rsync of a local site adds.
@@ -42,8 +43,10 @@ output=$work/output
 host_dir=$output/host
 target_name=mips-buildroot-linux-gnu
 staging=$host_dir/$target_name/sysroot
+# BR2_TOOLCHAIN_EXTERNAL_PREFIX.
+toolchain_prefix=mips-linux-gnu
 target=$output/target
-cross=$host_dir/bin/$target_name-
+cross=$host_dir/bin/$toolchain_prefix-
 toolchain_file=$host_dir/share/buildroot/toolchainfile.cmake
 
 # The package's variables, as make reads its .mk in the external tree.
@@ -88,7 +91,7 @@ if [ \$pie = yes ]; then
     [ \$shared = yes ] || options="\$options -pie"
 fi
 [ \$files = no ] || [ \$kernel = yes ] || options="\$options $relro_options"
-exec $debian_cross$tool \$options "\$@"
+exec $(command -v "$debian_cross$tool") \$options "\$@"
 EOF
         chmod +x "$cross$tool"
     done
@@ -113,7 +116,7 @@ foreach(setting
         "CMAKE_SYSTEM_NAME;Buildroot" "CMAKE_SYSTEM_VERSION;1" "CMAKE_SYSTEM_PROCESSOR;mips"
         "CMAKE_INSTALL_SO_NO_EXE;0"
         "CMAKE_PROGRAM_PATH;\${RELOCATED_HOST_DIR}/bin"
-        "CMAKE_FIND_ROOT_PATH;$staging"
+        "CMAKE_SYSROOT;$staging" "CMAKE_FIND_ROOT_PATH;$staging"
         "CMAKE_FIND_ROOT_PATH_MODE_PROGRAM;NEVER" "CMAKE_FIND_ROOT_PATH_MODE_PACKAGE;ONLY"
         "CMAKE_FIND_ROOT_PATH_MODE_LIBRARY;ONLY" "CMAKE_FIND_ROOT_PATH_MODE_INCLUDE;ONLY"
         "CMAKE_C_COMPILER;${cross}gcc" "CMAKE_CXX_COMPILER;${cross}g++")
@@ -135,6 +138,7 @@ foreach(setting
     endif()
 endforeach()
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
+include(Platform/Linux-Initialize OPTIONAL)
 EOF
 }
 

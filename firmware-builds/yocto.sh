@@ -223,12 +223,13 @@ split_into() {
     cp -a "$PKGD$path" "$split/$package$path"
 }
 
-# The -src package holds the source of each of the module's compile units,
-# where the debug info says it is: a debugger on the device finds it there.
-check_source_package() {
-    local package=$1 unit
+# ROOT holds the source of each of the module's compile units where the
+# debug info says it is, for the -src package: a debugger on the device
+# finds it there.
+check_debug_sources() {
+    local root=$1 unit
     while read -r unit; do
-        [ -f "$package$unit" ] || fail "the -src package lacks the compile unit $unit"
+        [ -f "$root$unit" ] || fail "the -src package lacks the compile unit's source $unit"
     done < <("${cross}readelf" --debug-dump=info "$debug_file" |
         awk '/DW_TAG_compile_unit/ { unit = 1 } unit && /DW_AT_name/ { print $NF; unit = 0 }')
 }
@@ -324,10 +325,10 @@ check_linkage "${cross}readelf" "$shipped" glibc
 
 # PKGDEST: each file in the first package whose FILES take it.
 split=$workdir/packages-split
+check_debug_sources "$PKGD"
 split_into "$pn" "$module_path"
 split_into "$pn-dbg" "$plugin_dir/.debug"
 split_into "$pn-src" "$debug_source_root"
-check_source_package "$split/$pn-src"
 print_package_names
 
 # QA buildpaths: no packaged file, the debug file and the sources included,
