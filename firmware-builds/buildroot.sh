@@ -29,11 +29,12 @@ work=$work_root/buildroot
 external=$packaging/buildroot
 cpu=24Kf
 isa=MIPS32r2
-# BR2_GCC_TARGET_ARCH, and the wrapper's options for the target: the ABI, NaN
-# encoding and endianness, BR2_SSP_STRONG, -mfpxx (BR2_MIPS_FP32_MODE_XX)
-# where no -msoft-float follows, BR2_RELRO_FULL where it links.
+# BR2_GCC_TARGET_ARCH, and the wrapper's options for the target beyond the
+# sysroot: the ABI, NaN encoding and endianness, BR2_SSP_STRONG, -mfpxx
+# (BR2_MIPS_FP32_MODE_XX) where no -msoft-float follows, BR2_RELRO_FULL
+# where it links.
 gcc_target_arch=mips32r2
-wrapper_options="--sysroot $staging -mabi=32 -mnan=legacy -EB -fstack-protector-strong"
+wrapper_options="-mabi=32 -mnan=legacy -EB -fstack-protector-strong"
 relro_options="-Wl,-z,now -Wl,-z,relro"
 target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1"
 # Makefile's RSYNC_VCS_EXCLUSIONS, which the rsync of a local site adds.
@@ -83,7 +84,7 @@ for arg; do
     *) files=yes ;;
     esac
 done
-options="$wrapper_options"
+options="--sysroot $staging $wrapper_options"
 [ \$fp32 = no ] || options="\$options -mfpxx"
 [ \$isa = no ] || options="\$options -march=$gcc_target_arch"
 if [ \$pie = yes ]; then
