@@ -28,7 +28,7 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/buildroot
 external=$packaging/buildroot
 cpu=24Kf
-isa=MIPS32r2
+isa=MIPS32r2 ases=None
 # BR2_GCC_TARGET_ARCH, and the wrapper's options for the target beyond the
 # sysroot: the ABI, NaN encoding and endianness, BR2_SSP_STRONG, -mfpxx
 # (BR2_MIPS_FP32_MODE_XX) where no -msoft-float follows, BR2_RELRO_FULL
@@ -214,7 +214,7 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
     xargs -0 "${cross}strip" --remove-section=.comment --remove-section=.note
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
-check_shipped_module "${cross}readelf" "$shipped" "$isa"
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
 check_linkage "${cross}readelf" "$shipped" glibc
 
 add_glibc_userland "$target"

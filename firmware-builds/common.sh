@@ -138,21 +138,32 @@ mips_abi_flags() {
     [ -z "$offset" ] || od -An -v -tu1 -j "$((offset))" -N 24 "$module"
 }
 
-# The ASE bits of the ABI flags (include/elf/mips.h's AFL_ASE_*) by the
-# name readelf -A gives each.
-declare -A ase_bits=([MIPS16]=0x400)
+# The ASE bits of the ABI flags (include/elf/mips.h's AFL_ASE_*), each
+# after the name readelf -A gives it.
+ase_bits="DSP ASE:0x1
+MSA ASE:0x200
+MIPS16 ASE:0x400
+microMIPS ASE:0x800"
+
+# The mask of the ASES named as readelf -A names them, joined with ", ",
+# or None.
+ase_mask() {
+    local name bits mask=0
+    [ "$1" = None ] || while read -r name; do
+        bits=$(sed -n "s/^$name:\(.*\)/\1/p" <<<"$ase_bits")
+        [ -n "$bits" ] || fail "no ASE is named $name"
+        mask=$((mask | bits))
+    done <<<"${1//, /$'\n'}"
+    echo "$mask"
+}
 
 # The checks of a module as the system ships it, all of them on what the
 # loader reads, so that they hold on a module without section headers:
-# READELF, MODULE, the ISA the system's flags chose as readelf -A names it
-# (MIPS32r2), and the ASEs they chose (names of ase_bits, or none).
+# READELF, MODULE, and the ISA and ASEs the system's flags chose, as
+# readelf -A names them (MIPS32r2; MIPS16 ASE, or None).
 check_shipped_module() {
-    local readelf=$1 module=$2 isa=$3 ase flags found_isa found_ases ases=0
-    shift 3
-    for ase; do
-        [ -n "${ase_bits[$ase]:-}" ] || fail "no ASE is named $ase"
-        ases=$((ases | ase_bits[$ase]))
-    done
+    local readelf=$1 module=$2 isa=$3 ases=$4 flags found_isa found_ases expected_ases
+    expected_ases=$(ase_mask "$ases") || exit 1
     read -ra flags <<<"$(mips_abi_flags "$readelf" "$module" | tr '\n' ' ')"
     [ "${#flags[@]}" -eq 24 ] || fail "$module has no MIPS ABI flags segment"
     [ "${flags[7]}" -eq 0 ] ||
@@ -161,8 +172,8 @@ check_shipped_module() {
     [ "${flags[3]}" -le 1 ] || found_isa+=r${flags[3]}
     [ "$found_isa" = "$isa" ] || fail "$module is built for $found_isa, not $isa"
     found_ases=$(((flags[12] << 24) | (flags[13] << 16) | (flags[14] << 8) | flags[15]))
-    [ "$found_ases" -eq "$ases" ] ||
-        fail "$module's ASEs are $(printf '%#x' "$found_ases"), not $(printf '%#x' "$ases") (${*:-none})"
+    [ "$found_ases" -eq "$expected_ases" ] ||
+        fail "$module's ASEs are $(printf '%#x' "$found_ases"), not $(printf '%#x' "$expected_ases") ($ases)"
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
     fi

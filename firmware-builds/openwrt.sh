@@ -19,7 +19,7 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/openwrt
 recipe_dir=$packaging/openwrt/mesh-plugin
 cpu=24Kc
-isa=MIPS32r2 ase=MIPS16
+isa=MIPS32r2 ases="MIPS16 ASE"
 # The C library's build, as the toolchain's.
 libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
 loader=/lib/ld-musl-mips-sf.so.1
@@ -247,7 +247,7 @@ find "$ipkg_dir" -type f -name '*.so*' -exec "$source_dir/firmware-builds/sstrip
 check_install "$ipkg_dir"
 add_apk_file_list "$ipkg_dir"
 check_apk_data "$ipkg_dir"
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ase"
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
 check_linkage "${cross}readelf" "$shipped" musl
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.

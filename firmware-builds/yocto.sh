@@ -29,7 +29,7 @@ work=$work_root/yocto
 layer=$packaging/yocto/meta-mesh-plugin
 recipe_dir=$layer/recipes-connectivity/mesh-plugin
 cpu=24Kf
-isa=MIPS32r2
+isa=MIPS32r2 ases=None
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
 prefix=/usr libdir=/usr/lib base_libdir=/usr/lib
@@ -315,7 +315,7 @@ run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
 copy_debug_sources
-check_shipped_module "${cross}readelf" "$shipped" "$isa"
+check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
 # The GNU hash style: for MIPS the xhash table, and no DT_HASH.
 dynamic=$("${cross}readelf" -dW "$shipped")
 if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; then

@@ -50,6 +50,7 @@ fp_abi_double() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 7))" 01; }
 isa_release_6() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 3))" 06; }
 with_mips16() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 04 00; }
 with_dsp() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 00 01; }
+with_mips16_and_dsp() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 04 01; }
 # The ABI flags program header made PT_NULL.
 no_abi_flags_segment() {
     local phoff phnum
@@ -65,17 +66,19 @@ text_relocations() {
 
 # fixture | ASEs the check is given | what it must say ("" = it passes)
 cases=(
-    "intact||"
-    "with_mips16|MIPS16|"
-    "keeps_sections||is not stripped"
-    "fp_abi_double||does not declare FP ABI \"Hard or soft float\": it declares FP ABI 1"
-    "isa_release_6||is built for ${isa%%r*}r6, not $isa"
-    "with_mips16||ASEs are 0x400, not 0 (none)"
-    "with_dsp|MIPS16|ASEs are 0x1, not 0x400 (MIPS16)"
-    "intact|MIPS16|ASEs are 0, not 0x400 (MIPS16)"
-    "intact|SIMD|no ASE is named SIMD"
-    "no_abi_flags_segment||has no MIPS ABI flags segment"
-    "text_relocations||has text relocations"
+    "intact|None|"
+    "with_mips16|MIPS16 ASE|"
+    "with_mips16_and_dsp|DSP ASE, MIPS16 ASE|"
+    "keeps_sections|None|is not stripped"
+    "fp_abi_double|None|does not declare FP ABI \"Hard or soft float\": it declares FP ABI 1"
+    "isa_release_6|None|is built for ${isa%%r*}r6, not $isa"
+    "with_mips16|None|ASEs are 0x400, not 0 (None)"
+    "with_dsp|MIPS16 ASE|ASEs are 0x1, not 0x400 (MIPS16 ASE)"
+    "with_mips16_and_dsp|MIPS16 ASE|ASEs are 0x401, not 0x400 (MIPS16 ASE)"
+    "intact|MIPS16 ASE|ASEs are 0, not 0x400 (MIPS16 ASE)"
+    "intact|SIMD ASE|no ASE is named SIMD ASE"
+    "no_abi_flags_segment|None|has no MIPS ABI flags segment"
+    "text_relocations|None|has text relocations"
 )
 
 rm -rf "$work"
@@ -87,18 +90,17 @@ for entry in "${cases[@]}"; do
     cp "$module" "$fixture"
     "$firmware_builds/sstrip.py" -z "$fixture"
     "$damage" "$fixture"
-    # shellcheck disable=SC2086 # the ASEs are a list of words
-    if said=$(check_shipped_module "$readelf" "$fixture" "$isa" $ases 2>&1); then
+    if said=$(check_shipped_module "$readelf" "$fixture" "$isa" "$ases" 2>&1); then
         verdict=passes
     else
         verdict=fails
     fi
     if [ -z "$expected" ] && [ "$verdict" = passes ]; then
-        echo "ok: $damage (ASEs: ${ases:-none}) passes"
+        echo "ok: $damage (ASEs: $ases) passes"
     elif [ -n "$expected" ] && [ "$verdict" = fails ] && [[ $said == *"$expected"* ]]; then
-        echo "ok: $damage (ASEs: ${ases:-none}) fails: $said"
+        echo "ok: $damage (ASEs: $ases) fails: $said"
     else
-        echo "NOT OK: $damage (ASEs: ${ases:-none}) $verdict, expected ${expected:-a pass}: $said"
+        echo "NOT OK: $damage (ASEs: $ases) $verdict, expected ${expected:-a pass}: $said"
         status=1
     fi
 done
