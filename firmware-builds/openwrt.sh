@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the module as OpenWrt builds packaging/openwrt/mesh-plugin for an
 # ath79 target (24Kc: MIPS32 release 2, no FPU, MIPS16 code, musl), ships it
-# as the package does, stripped, and loads it on a musl soft-float userland
+# as the default apk package does, sstripped without section headers, and
+# loads it on a musl soft-float userland
 # under qemu-mips -cpu 24Kc; then counts what a cached read costs there.
 # First, in a copy of the checkout, the package must be prepared again after
 # an edit under src/, and only then, as include/package.mk decides it.
 #
 # The run follows include/cmake.mk: the target's flags in the environment,
 # its configure line, ninja, DESTDIR install, the package's install section,
-# strip. The toolchain is musl, built once into the work tree from Debian's
+# rstrip.sh's sstrip -z. The toolchain is musl, built once into the work tree from Debian's
 # source with Debian's cross compiler, and a C++ run time holding just the
 # one-time guard, since Debian has no musl C++ run time.
 # Usage: openwrt.sh
