@@ -2,16 +2,16 @@
 # Builds the module as OpenWrt builds packaging/openwrt/mesh-plugin for an
 # ath79 target (24Kc: MIPS32 release 2, no FPU, MIPS16 code, musl), ships it
 # as the default apk package does, sstripped without section headers, and
-# loads it on a musl soft-float userland
-# under qemu-mips -cpu 24Kc; then counts what a cached read costs there.
+# loads it on a musl soft-float userland under qemu-mips -cpu 24Kc; then
+# counts what a cached read costs there.
 # First, in a copy of the checkout, the package must be prepared again after
 # an edit under src/, and only then, as include/package.mk decides it.
 #
 # The run follows include/cmake.mk: the target's flags in the environment,
 # its configure line, ninja, DESTDIR install, the package's install section,
-# rstrip.sh's sstrip -z. The toolchain is musl, built once into the work tree from Debian's
-# source with Debian's cross compiler, and a C++ run time holding just the
-# one-time guard, since Debian has no musl C++ run time.
+# rstrip.sh's sstrip -z. The toolchain is musl, built once into the work
+# tree from Debian's source with Debian's cross compiler, and a C++ run time
+# holding just the one-time guard, since Debian has no musl C++ run time.
 # Usage: openwrt.sh
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
@@ -132,25 +132,12 @@ check_rebuild_after_edit() {
 
 # CONFIG_USE_APK, the default: the package's data also holds the list of
 # its files at lib/apk/packages/PKG_NAME.list, one absolute path a line.
-apk_file_list() {
-    echo "lib/apk/packages/$(recipe_make print-PKG_NAME).list"
-}
 add_apk_file_list() {
     local dir=$1 list files
-    list=$dir/$(apk_file_list)
+    list=$dir/lib/apk/packages/$(recipe_make print-PKG_NAME).list
     readarray -t files < <(files_under "$dir")
     mkdir -p "$(dirname "$list")"
     printf '/%s\n' "${files[@]}" >"$list"
-}
-
-# An apk's data: the module, and the file list that names exactly it.
-check_apk_data() {
-    local dir=$1 list
-    list=$(apk_file_list)
-    [ "$(files_under "$dir")" = "$(printf '%s\n' "$list" "${plugin_dir#/}/$module_name" | sort)" ] ||
-        fail "the apk's data in $dir holds, instead of the module and $list:" "$(files_under "$dir")"
-    [ "$(cat "$dir/$list")" = "$plugin_dir/$module_name" ] ||
-        fail "$list names, instead of the module:" "$(cat "$dir/$list")"
 }
 
 make_toolchain
@@ -244,10 +231,10 @@ print_flash_size "$strip_all_copy"
 # rstrip.sh with CONFIG_USE_SSTRIP, the default on musl: sstrip -z, which
 # leaves no section headers.
 find "$ipkg_dir" -type f -name '*.so*' -exec "$source_dir/firmware-builds/sstrip.py" -z {} +
-# The data of the ipk that CONFIG_USE_APK off makes: the module alone.
+# The package's files: the module alone, the data of the ipk that
+# CONFIG_USE_APK off makes, and of the apk beside the list.
 check_install "$ipkg_dir"
 add_apk_file_list "$ipkg_dir"
-check_apk_data "$ipkg_dir"
 check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
 check_linkage "${cross}readelf" "$shipped" musl
 
