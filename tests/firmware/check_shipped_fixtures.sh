@@ -43,14 +43,19 @@ find_word() {
     fail "no word $value in $file"
 }
 
-# The damages, each on a stripped copy.
+# The damages, each on a stripped copy, which has no ASEs whatever the
+# build's flags chose.
+set_ases() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" "${@:2}"; }
 intact() { :; }
-keeps_sections() { cp "$module" "$1"; }
+keeps_sections() {
+    cp "$module" "$1"
+    set_ases "$1" 00 00 00 00
+}
 fp_abi_double() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 7))" 01; }
 isa_release_6() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 3))" 06; }
-with_mips16() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 04 00; }
-with_dsp() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 00 01; }
-with_mips16_and_dsp() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 12))" 00 00 04 01; }
+with_mips16() { set_ases "$1" 00 00 04 00; }
+with_dsp() { set_ases "$1" 00 00 00 01; }
+with_mips16_and_dsp() { set_ases "$1" 00 00 04 01; }
 # The ABI flags program header made PT_NULL.
 no_abi_flags_segment() {
     local phoff phnum
@@ -89,6 +94,7 @@ for entry in "${cases[@]}"; do
     fixture=$work/$damage.so
     cp "$module" "$fixture"
     "$firmware_builds/sstrip.py" -z "$fixture"
+    set_ases "$fixture" 00 00 00 00
     "$damage" "$fixture"
     if said=$(check_shipped_module "$readelf" "$fixture" "$isa" "$ases" 2>&1); then
         verdict=passes
