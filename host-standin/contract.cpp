@@ -76,7 +76,6 @@ std::string literal(std::string_view text)
 // Where the statements of the tables stand in the module's source, found
 // once a process; never destroyed, as the stand-in's state.
 struct Statements {
-    std::string source;
     source::StatementLines log_statements[std::size(logged)];
     source::StatementLines host_string_statements[std::size(host_string_calls)];
 };
@@ -88,14 +87,14 @@ const Statements &statements()
         std::ifstream file(MESH_PLUGIN_SOURCE);
         std::ostringstream text;
         text << file.rdbuf();
-        read->source = text.str();
+        const std::string source = text.str();
         for (size_t row = 0; row < std::size(logged); ++row)
-            read->log_statements[row] = source::find_statement(read->source, literal(logged[row].message),
+            read->log_statements[row] = source::find_statement(source, literal(logged[row].message),
                                                                logging_callee);
         for (size_t row = 0; row < std::size(host_string_calls); ++row) {
             const HostStringCall &call = host_string_calls[row];
             read->host_string_statements[row] = source::find_statement(
-                read->source, std::string(call.lead) + call.callee + "(", call.callee);
+                source, std::string(call.lead) + call.callee + "(", call.callee);
         }
         return read;
     }();
@@ -109,16 +108,10 @@ std::string off_the_statement(int line, const source::StatementLines &statement)
         return std::string("the module's source ") + MESH_PLUGIN_SOURCE + ": " + statement.error;
     if (line >= statement.first && line <= statement.last)
         return {};
-    const std::string &source = statements().source;
-    size_t start = 0;
-    for (int number = 1; number < statement.first; ++number)
-        start = source.find('\n', start) + 1;
-    const size_t code = source.find_first_not_of(" \t", start);
     std::string lines = std::to_string(statement.first);
     if (statement.last != statement.first)
         lines += "-" + std::to_string(statement.last);
-    return std::string(MESH_PLUGIN_SOURCE) + ":" + lines + " (" +
-           source.substr(code, source.find('\n', code) - code) + ")";
+    return std::string(MESH_PLUGIN_SOURCE) + ":" + lines + " (" + statement.opening + ")";
 }
 
 // How long the "[file:line] function(): " that opens a log line's text is,

@@ -12,6 +12,7 @@ namespace standin::source {
 struct StatementLines {
     int first = 0;
     int last = 0;
+    std::string opening;  // the first line, without its indentation
     std::string error;
 };
 

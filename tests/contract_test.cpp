@@ -16,23 +16,27 @@ struct Found {
     const char *unique;
     int first;
     int last;
+    const char *opening;
     const char *error;
 };
 
 const Found found[] = {
-    {"one line", "void f()\n{\n    g();\n    LOG(x, \"a\");\n}\n", "\"a\"", 4, 4, ""},
+    {"one line", "void f()\n{\n    g();\n    LOG(x, \"a\");\n}\n", "\"a\"", 4, 4, "LOG(x, \"a\");", ""},
     {"arguments wrapped after the callee", "{\n    LOG(x,\n        \"a\",\n        y);\n}\n", "\"a\"", 2, 4,
+     "LOG(x,", ""},
+    {"arguments wrapped after the text", "    LOG(x, \"a\",\n        y);\n", "\"a\"", 1, 2, "LOG(x, \"a\",",
      ""},
-    {"arguments wrapped after the text", "    LOG(x, \"a\",\n        y);\n", "\"a\"", 1, 2, ""},
-    {"under an if, which is not the statement", "    if (y)\n        LOG(x, \"a\");\n", "\"a\"", 2, 2, ""},
-    {"a comment after the end", "    LOG(x, \"a\");  // why\n    g();\n", "\"a\"", 1, 1, ""},
-    {"no line holds the text", "    LOG(x, \"a\");\n", "\"b\"", 0, 0, "no line holds `\"b\"`"},
-    {"two lines hold it", "LOG(\"a\");\nLOG(\"a\");\n", "\"a\"", 0, 0, "lines 1 and 2 both hold `\"a\"`"},
-    {"a statement that names no callee", "    LOG(x);\n    const char *t = \"a\";\n", "\"a\"", 0, 0,
+    {"under an if, which is not the statement", "    if (y)\n        LOG(x, \"a\");\n", "\"a\"", 2, 2,
+     "LOG(x, \"a\");", ""},
+    {"a comment after the end", "    LOG(x, \"a\");  // why\n    g();\n", "\"a\"", 1, 1,
+     "LOG(x, \"a\");  // why", ""},
+    {"no line holds the text", "    LOG(x, \"a\");\n", "\"b\"", 0, 0, "", "no line holds `\"b\"`"},
+    {"two lines hold it", "LOG(\"a\");\nLOG(\"a\");\n", "\"a\"", 0, 0, "", "lines 1 and 2 both hold `\"a\"`"},
+    {"a statement that names no callee", "    LOG(x);\n    const char *t = \"a\";\n", "\"a\"", 0, 0, "",
      "line 2 holds `\"a\"` in no statement that names LOG"},
-    {"the callee of the statement before", "    LOG(x);\n    g(y,\n      \"a\");\n", "\"a\"", 0, 0,
+    {"the callee of the statement before", "    LOG(x);\n    g(y,\n      \"a\");\n", "\"a\"", 0, 0, "",
      "line 3 holds `\"a\"` in no statement that names LOG"},
-    {"a statement that never ends", "    LOG(x, \"a\"\n", "\"a\"", 0, 0,
+    {"a statement that never ends", "    LOG(x, \"a\"\n", "\"a\"", 0, 0, "",
      "the statement of line 1 never ends"},
 };
 
@@ -44,6 +48,7 @@ TEST(StatementLines, AreTheLinesOfTheOneStatementThatHoldsTheText)
         EXPECT_EQ(lines.error, row.error);
         EXPECT_EQ(lines.first, row.first);
         EXPECT_EQ(lines.last, row.last);
+        EXPECT_EQ(lines.opening, row.opening);
     }
 }
 
