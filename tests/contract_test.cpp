@@ -54,8 +54,9 @@ TEST(StatementLines, AreTheLinesOfTheOneStatementThatHoldsTheText)
 
 // The module's own records, whose tags hold, for planting wrong ones beside.
 struct Real {
-    standin::LogEntry not_set;   // zicmd_execute_command's one message
-    standin::LogEntry received;  // the two statements of the data-ready callback, one after the other
+    standin::LogEntry not_set;  // zicmd_execute_command's one message
+    // The data-ready callback's two messages, the second under an if.
+    standin::LogEntry received;
     standin::LogEntry unknown;
     standin::SlabCall name_copy;
     standin::SlabCall value_copy;
