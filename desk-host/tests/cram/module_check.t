@@ -79,7 +79,8 @@ MeshPlugin_Register:
 
 A file that is no ELF file, one too short for an ELF header, one not there,
 and one that cannot be mapped (fail_mmap.so makes deskhost's mmap fail as a
-file system without mappings does; AddressSanitizer's run time is then not
+file system without mappings does; it is named through the link, as the
+loader splits LD_PRELOAD at spaces; AddressSanitizer's run time is then not
 the first library loaded, which its build lets pass):
 
   $ echo "not a shared object" >text.so
@@ -97,7 +98,7 @@ the first library loaded, which its build lets pass):
   [1]
 
   $ ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-  >   LD_PRELOAD="$FIXTURES/fail_mmap.so" deskhost inspect fixtures/no_register.so
+  >   LD_PRELOAD=fixtures/fail_mmap.so deskhost inspect fixtures/no_register.so
   deskhost: cannot map fixtures/no_register.so: No such device
   [1]
 
