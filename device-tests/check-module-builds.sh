@@ -82,6 +82,7 @@ check_built() {
         has_entry "$dir" CMAKE_OBJCOPY "$tools/objcopy"
         has_entry "$dir" CMAKE_READELF "$tools/readelf"
         has_entry "$dir" CMAKE_CXX_COMPILER_TARGET mips-linux-gnu
+        has_entry "$dir" CMAKE_CXX_COMPILER_ARG1 " $compiler_word"
         grep -F "$dir: " "$scratch/$launcher.log" | grep -F "mesh_plugin.cpp" | grep -F -- "-march=$arch" |
             grep -qF -- "$compiler_word" ||
             problems+=("${built_targets[$i]} did not compile the module through the $launcher launcher with -march=$arch and $compiler_word")
@@ -98,11 +99,12 @@ check_own() {
             problems+=("$target is not configured with the $launcher launcher")
     done
 }
-# The files whose times say that the module builds were configured.
+# The files whose times say that the module builds were configured: a
+# configure writes check_cache every time, the cache only when it changes.
 configured_files() {
     local dir target
     for dir in "${built_dirs[@]}"; do
-        echo "$tree/$dir/CMakeCache.txt"
+        echo "$tree/$dir/CMakeFiles/cmake.check_cache"
     done
     for target in "${own_targets[@]}"; do
         configure_command "$target"
