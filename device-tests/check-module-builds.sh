@@ -45,6 +45,7 @@ mkdir -p "$tools"
 ln -s "$(command -v "${cc%gcc}objcopy")" "$tools/objcopy"
 ln -s "$(command -v "${cc%gcc}readelf")" "$tools/readelf"
 for launcher in first second; do
+    # shellcheck disable=SC2016 # the launcher expands them
     printf '#!/bin/sh\necho "$PWD: $*" >>"%s"\nexec "$@"\n' "$scratch/$launcher.log" >"$tools/$launcher-launcher"
     chmod +x "$tools/$launcher-launcher"
 done
