@@ -33,6 +33,7 @@ isa=MIPS32r2 ases=None
 # where no -msoft-float follows, BR2_RELRO_FULL where it links.
 gcc_target_arch=mips32r2
 wrapper_options="-mabi=32 -mnan=legacy -EB -fstack-protector-strong"
+fp32_options=-mfpxx
 relro_options="-Wl,-z,now -Wl,-z,relro"
 target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1"
 # Makefile's RSYNC_VCS_EXCLUSIONS, which the rsync of a local site adds.
@@ -57,39 +58,16 @@ print-%:
 EOF
 }
 
-# The compilers: the wrapper's logic in front of Debian's; the binary tools
-# are Debian's.
+# The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)
+# in front of Debian's; the binary tools are Debian's.
 make_toolchain_wrapper() {
     local tool
     make_cross_tools "$cross" ""
     for tool in gcc g++; do
-        cat >"$cross$tool" <<EOF
-#!/bin/sh
-# Buildroot's toolchain wrapper for this target in front of $debian_cross$tool.
-isa=yes fp32=yes pie=yes pic=no shared=no files=no kernel=no
-for arg; do
-    case \$arg in
-    -march=* | -mtune=* | -mcpu=*) isa=no ;;
-    -msoft-float) fp32=no ;;
-    -mhard-float) fp32=yes ;;
-    -D__KERNEL__ | -D__UBOOT__) kernel=yes pie=no ;;
-    -r | -Wl,-r | -static | -fno-pie | -fno-PIE | -no-pie) pie=no ;;
-    -shared) shared=yes ;;
-    -fpie | -fPIE | -fpic | -fPIC) pic=yes ;;
-    -*) ;;
-    *) files=yes ;;
-    esac
-done
-options="$wrapper_options"
-[ \$fp32 = no ] || options="\$options -mfpxx"
-[ \$isa = no ] || options="\$options -march=$gcc_target_arch"
-if [ \$pie = yes ]; then
-    [ \$pic = yes ] || options="\$options -fPIE"
-    [ \$shared = yes ] || options="\$options -pie"
-fi
-[ \$files = no ] || [ \$kernel = yes ] || options="\$options $relro_options"
-exec $debian_cross$tool \$options "\$@"
-EOF
+        sed -e "s|@COMPILER@|$debian_cross$tool|" -e "s|@WRAPPER_OPTIONS@|$wrapper_options|" \
+            -e "s|@FP32_OPTIONS@|$fp32_options|" -e "s|@TARGET_ARCH@|-march=$gcc_target_arch|" \
+            -e "s|@PIE@|yes|" -e "s|@RELRO_OPTIONS@|$relro_options|" \
+            "$source_dir/device-tests/buildroot-wrapper.sh.in" >"$cross$tool"
         chmod +x "$cross$tool"
     done
 }

@@ -33,11 +33,14 @@ project_cmake_minimum() {
     sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
+# The system whose step this is, and its recipe's folder in packaging/.
+system=$(basename "$0" .sh)
+
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
 # same line in the record of this run, tests-left-out.txt in the system's
 # work tree, which the test command reads.
-left_out_record=$work_root/$(basename "$0" .sh)/tests-left-out.txt
+left_out_record=$work_root/$system/tests-left-out.txt
 rm -f "$left_out_record"
 leave_out_check() {
     local missing=$1 package=$2 check=$3 line
@@ -128,6 +131,51 @@ check_installed_unstripped() {
     has_symbol_table "$1" "$2" || fail "$2 is installed stripped"
 }
 
+# What the compiler CC makes of the system's FLAGS: its predefined macros.
+flags_choices() {
+    local cc=$1 flags=$2
+    # shellcheck disable=SC2086 # the flags are a list of words
+    "$cc" $flags -dM -E - </dev/null
+}
+
+# The ISA that the MACROS of flags_choices name, as readelf -A names it:
+# MIPS and the level, and the release from the second on.
+chosen_isa() {
+    local level release
+    level=$(sed -n 's/^#define __mips \([0-9]*\)$/\1/p' <<<"$1")
+    release=$(sed -n 's/^#define __mips_isa_rev \([0-9]*\)$/\1/p' <<<"$1")
+    [ "${release:-1}" -le 1 ] || level="${level}r$release"
+    echo "MIPS$level"
+}
+
+# The ASEs that the MACROS of flags_choices name, as readelf -A names them,
+# joined with ", "; None for none.
+chosen_ases() {
+    local macro name ases=
+    while read -r macro name; do
+        if grep -q "^#define $macro " <<<"$1"; then
+            ases+="${ases:+, }$name"
+        fi
+    done <<<"$ase_macros"
+    echo "${ases:-None}"
+}
+ase_macros="__mips16 MIPS16 ASE
+__mips_micromips microMIPS ASE
+__mips_dsp DSP ASE
+__mips_msa MSA ASE"
+
+asks_for_stack_protector() {
+    grep -Eq '^#define __SSP(_STRONG|_ALL|_EXPLICIT)?__ ' <<<"$1"
+}
+
+# The checks of a module as the system ships it: READELF, MODULE, and the
+# ISA and ASEs that CC chooses for the system's FLAGS.
+check_module_for_flags() {
+    local readelf=$1 module=$2 cc=$3 flags=$4 choices
+    choices=$(flags_choices "$cc" "$flags")
+    check_shipped_module "$readelf" "$module" "$(chosen_isa "$choices")" "$(chosen_ases "$choices")"
+}
+
 # The checks of a module as the system ships it: READELF, MODULE, the ISA
 # and ASEs the system's flags chose (as readelf -A names them).
 check_shipped_module() {
@@ -136,8 +184,11 @@ check_shipped_module() {
     grep -qx 'FP ABI: Hard or soft float' <<<"$attributes" ||
         fail "$module does not declare FP ABI \"Hard or soft float\":" \
             "$(grep '^FP ABI' <<<"$attributes")"
-    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa"
-    found_ases=$(awk '/^ASEs:/ { getline; sub(/^[[:space:]]+/, ""); print; exit }' <<<"$attributes")
+    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa:" \
+        "$(grep '^ISA:' <<<"$attributes")"
+    found_ases=$(awk '/^ASEs:/ { taking = 1; next }
+        taking && /^[[:space:]]/ { sub(/^[[:space:]]+/, ""); ases = ases (ases ? ", " : "") $0; next }
+        { taking = 0 } END { print ases }' <<<"$attributes")
     [ "$found_ases" = "$ases" ] || fail "$module's ASEs are \"$found_ases\", not \"$ases\""
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
@@ -147,14 +198,49 @@ check_shipped_module() {
     fi
 }
 
-# The project's linkage check of a shipped module, READELF's, built with a
-# stack protector (each system's flags ask for one) against the C library
-# of USERLAND (glibc or musl) and the C++ run time: it may name these, and
-# nothing else.
+# The project's linkage check of a shipped module, READELF's, built against
+# the C library of USERLAND (glibc or musl) and the C++ run time, with the
+# stack protector that CC takes the system's FLAGS to ask for, if any: it
+# may name these, and nothing else.
 check_linkage() {
-    local readelf=$1 module=$2 userland=$3
-    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector --cxx-runtime --c-library "$userland" \
+    local readelf=$1 module=$2 userland=$3 cc=$4 flags=$5 stack_protector=()
+    if asks_for_stack_protector "$(flags_choices "$cc" "$flags")"; then
+        stack_protector=(--stack-protector)
+    fi
+    run "$source_dir/tests/elf/check_module_elf.sh" "${stack_protector[@]}" --cxx-runtime --c-library "$userland" \
         "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
+}
+
+# The libraries MODULE names as needed, READELF's, one a line.
+needed_libraries() {
+    "$1" -dW "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+
+# The package of SYSTEM that provides LIBRARY (library-providers.txt).
+library_provider() {
+    awk -v wanted="$1" -v library="$2" '$1 == wanted && $2 == library { print $3 }' \
+        "$source_dir/firmware-builds/library-providers.txt"
+}
+
+# The run-time dependencies a recipe of SYSTEM declares (DECLARED, words)
+# against those that the libraries MODULE needs call for: each library has
+# a provider on SYSTEM, which the recipe declares unless the userland always
+# holds it (-) or the system adds it by itself from the needed libraries
+# (ADDS: yes or no); each declared one provides a library the module needs.
+check_dependencies() {
+    local system=$1 readelf=$2 module=$3 declared=$4 adds=$5 library provider called_for=" " dependency
+    for library in $(needed_libraries "$readelf" "$module"); do
+        provider=$(library_provider "$system" "$library")
+        [ -n "$provider" ] || fail "$module needs $library, which no package of $system provides"
+        [ "$provider" != - ] || continue
+        called_for+="$provider "
+        [ "$adds" = yes ] || [[ " $declared " == *" $provider "* ]] ||
+            fail "$module needs $library, but the recipe declares no dependency on $provider"
+    done
+    for dependency in $declared; do
+        [[ $called_for == *" $dependency "* ]] ||
+            fail "the recipe depends on $dependency, which provides no library that $module needs"
+    done
 }
 
 # Prints the module's size and its size as a squashfs image keeps it;
@@ -180,4 +266,56 @@ count_read_cost() {
     [ "$(sha256sum <"$module")" = "$before" ] ||
         fail "building the count changed the module; the count would not be of the module shipped"
     "$source_dir/bench/count-instructions.sh" "$build_dir"
+}
+
+# Each fault that planted-faults.txt plants for this system, alone: in a
+# copy of packaging/SYSTEM beside a copy of nothing else (where the
+# checkout would be), or in the flags that a fixture module
+# (fixture-module.c) is built with by CC, stripped. The step's
+# check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
+# copy and the fixture, must fail with the row's text, and pass where
+# nothing is planted. CC builds the fixture with the FLAGS the step's own
+# checks compare a module with.
+reject_planted_faults() {
+    local cc=$1 flags=$2 trial=$work_root/$system/planted-faults where edit expected copy module_flags fixture log
+    local status rows
+    rows=$(awk -F' [|] ' -v OFS='\t' -v wanted="$system" '$1 == wanted { print $2, $3, $4 }' \
+        "$source_dir/firmware-builds/planted-faults.txt")
+    [ -n "$rows" ] || fail "planted-faults.txt plants no fault for $system"
+    while IFS=$'\t' read -r where edit expected; do
+        rm -rf "$trial"
+        copy=$trial/packaging/$system
+        mkdir -p "$(dirname "$copy")"
+        cp -a "$packaging/$system" "$copy"
+        module_flags=$flags
+        case $where in
+        -) ;;
+        flags) module_flags=$(sed "$edit" <<<"$flags") ;;
+        *)
+            sed -i "$edit" "$copy/$where"
+            ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
+            ;;
+        esac
+        [ "$where" != flags ] || [ "$module_flags" != "$flags" ] || fail "the planted fault $edit changes no flag"
+        fixture=$trial/$module_name
+        # shellcheck disable=SC2086 # the flags are a list of words
+        "$cc" $module_flags -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" \
+            -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
+        "${cc%gcc}strip" --strip-all "$fixture"
+        log=$trial/checks.log
+        (
+            check_recipe "$copy"
+            check_module_of_recipe "$copy" "$fixture"
+        ) >"$log" 2>&1 &
+        status=0
+        wait $! || status=$?
+        if [ "$expected" = - ]; then
+            [ "$status" -eq 0 ] || fail "the checks reject the recipe and a module with no fault planted:" "$(cat "$log")"
+            echo "with no fault planted, the checks pass"
+        else
+            [ "$status" -ne 0 ] && grep -qF -- "$expected" "$log" ||
+                fail "the checks do not reject the fault ($where: $edit) with \"$expected\":" "$(cat "$log")"
+            echo "planted in $where, $edit: rejected, \"$expected\""
+        fi
+    done <<<"$rows"
 }

@@ -1,0 +1,32 @@
+/* The smallest module the firmware builds' checks read, built with a
+ * system's flags for the faults planted in them (planted-faults.txt): it
+ * takes the C++ run time's one-time guard, as the module does, and declares
+ * that it uses no floating point. -DWITHOUT_CXX_RUNTIME leaves the guard
+ * out, -DWITHOUT_FP_ABI the declaration. */
+#ifndef WITHOUT_FP_ABI
+__asm__(".gnu_attribute 4, 0");
+#endif
+
+int MeshPlugin_Register(void);
+
+#ifdef WITHOUT_CXX_RUNTIME
+int MeshPlugin_Register(void)
+{
+    return 1;
+}
+#else
+int __cxa_guard_acquire(long long *guard);
+void __cxa_guard_release(long long *guard);
+
+static long long guard;
+static int registered;
+
+int MeshPlugin_Register(void)
+{
+    if (__cxa_guard_acquire(&guard)) {
+        registered = 1;
+        __cxa_guard_release(&guard);
+    }
+    return registered;
+}
+#endif
