@@ -27,7 +27,6 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/buildroot
 external=$packaging/buildroot
 cpu=24Kf
-isa=MIPS32r2 ases=None
 # BR2_GCC_TARGET_ARCH, and the wrapper's options for the target: the ABI, NaN
 # encoding and endianness, BR2_SSP_STRONG, -mfpxx (BR2_MIPS_FP32_MODE_XX)
 # where no -msoft-float follows, BR2_RELRO_FULL where it links.
@@ -47,15 +46,67 @@ target=$output/target
 cross=$host_dir/bin/$target_name-
 toolchain_file=$host_dir/share/buildroot/toolchainfile.cmake
 
-# The package's variables, as make reads its .mk in the external tree.
+# The package's variables, as make reads its .mk in the external tree;
+# PACKAGE_INFRASTRUCTURE names the package infrastructure it evaluates.
 package_variable() {
     make --no-print-directory -f - "print-$1" <<EOF
 BR2_EXTERNAL_MESH_PLUGIN_PATH:=$external
-cmake-package:=
+generic-package=PACKAGE_INFRASTRUCTURE:=generic-package
+autotools-package=PACKAGE_INFRASTRUCTURE:=autotools-package
+cmake-package=PACKAGE_INFRASTRUCTURE:=cmake-package
+meson-package=PACKAGE_INFRASTRUCTURE:=meson-package
 include $external/package/mesh-plugin/mesh-plugin.mk
 print-%:
 	@echo '\$(\$*)'
 EOF
+}
+
+# What the package's menu entry makes it need on the target: the options
+# and packages that its depends on and select lines require, each once.
+declared_dependencies() {
+    awk '/^config BR2_PACKAGE_MESH_PLUGIN$/ { taking = 1; next } /^[^[:space:]]/ { taking = 0 }
+        taking && ($1 == "depends" || $1 == "select")' "$external/package/mesh-plugin/Config.in" |
+        grep -o '!\?BR2_\(INSTALL\|PACKAGE\)_[A-Z0-9_]*' | grep -v '^!' | sort -u | tr '\n' ' '
+}
+
+# The external tree EXTERNAL as Buildroot reads it: its menu entry by
+# kconfig's rules, the project's version, built from the checkout as a
+# cmake-package, installed on the target, with CMake options that leave the
+# install's paths as they are, and each package it selects built first.
+check_recipe() {
+    local external=$1 version infrastructure package
+    if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
+        run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
+            "$(project_cmake_minimum)" "$(project_homepage)"
+    else
+        leave_out_check kconfiglib python3-kconfiglib "the package's menu entry as Buildroot's kconfig reads it"
+    fi
+    version=$(package_variable MESH_PLUGIN_VERSION)
+    [ "$version" = "$(project_version)" ] ||
+        fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
+    [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+    infrastructure=$(package_variable PACKAGE_INFRASTRUCTURE)
+    [ "$infrastructure" = cmake-package ] || fail "the package is a \"$infrastructure\", not a cmake-package"
+    [ "$(package_variable MESH_PLUGIN_INSTALL_TARGET)" != NO ] ||
+        fail "the package never installs the module on the target"
+    [[ " $(package_variable MESH_PLUGIN_CONF_OPTS) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the package's MESH_PLUGIN_CONF_OPTS move the install: $(package_variable MESH_PLUGIN_CONF_OPTS)"
+    for package in $(declared_dependencies); do
+        [[ $package == BR2_PACKAGE_* ]] || continue
+        package=$(tr 'A-Z_' 'a-z-' <<<"${package#BR2_PACKAGE_}")
+        [[ " $(package_variable MESH_PLUGIN_DEPENDENCIES) " == *" $package "* ]] ||
+            fail "the package selects $package, which its MESH_PLUGIN_DEPENDENCIES do not build first"
+    done
+}
+
+# The checks of a MODULE as the package of the external tree EXTERNAL
+# ships it: built as the target's flags and the wrapper ask, and a menu
+# entry that requires what provides each library it needs (the
+# toolchain's C library and loader aside).
+check_module_of_recipe() {
+    local external=$1 module=$2
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$target_cflags"
+    check_dependencies buildroot "${cross}readelf" "$module" "$(declared_dependencies)" no
 }
 
 # The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)
@@ -116,19 +167,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
 EOF
 }
 
-# The package's menu entry, as Buildroot's kconfig reads the external tree
-# (Debian's kconfiglib, which imports under /usr/bin/python3).
-if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
-    run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
-        "$(project_cmake_minimum)" "$(project_homepage)"
-else
-    leave_out_check kconfiglib python3-kconfiglib "the package's menu entry as Buildroot's kconfig reads it"
-fi
-
+check_recipe "$external"
 version=$(package_variable MESH_PLUGIN_VERSION)
-[ "$version" = "$(project_version)" ] ||
-    fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
-[ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
 site=$(package_variable MESH_PLUGIN_SITE)
 rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
 package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
@@ -148,6 +188,7 @@ default_arch=$(echo | "${debian_cross}gcc" -dM -E - | sed -n 's/^#define _MIPS_A
 rm -rf "$output"
 make_toolchain_wrapper
 make_toolchain_file
+reject_planted_faults "${cross}gcc" "$target_cflags"
 mkdir -p "$staging" "$target" "$source"
 # The local site method's rsync; the checkout's build trees must stay behind.
 # shellcheck disable=SC2086 # the exclusions are a list of words
@@ -187,8 +228,8 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
     xargs -0 "${cross}strip" --remove-section=.comment --remove-section=.note
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" glibc
+check_module_of_recipe "$external" "$shipped"
+check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$target_cflags"
 
 add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"

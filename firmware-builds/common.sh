@@ -292,14 +292,14 @@ reject_planted_faults() {
         -) ;;
         flags) module_flags=$(sed "$edit" <<<"$flags") ;;
         *)
-            sed -i "$edit" "$copy/$where"
+            sed -i "$edit" "$copy/$where" || fail "the planted fault $edit is no sed expression"
             ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
             ;;
         esac
         [ "$where" != flags ] || [ "$module_flags" != "$flags" ] || fail "the planted fault $edit changes no flag"
         fixture=$trial/$module_name
         # shellcheck disable=SC2086 # the flags are a list of words
-        "$cc" $module_flags -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" \
+        "$cc" -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" $module_flags \
             -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
         "${cc%gcc}strip" --strip-all "$fixture"
         log=$trial/checks.log
