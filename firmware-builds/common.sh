@@ -273,8 +273,8 @@ count_read_cost() {
 # checkout would be), or in the flags that a fixture module
 # (fixture-module.c) is built with by CC, stripped. The step's
 # check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
-# copy and the fixture, must fail with the row's text, and pass where
-# nothing is planted. CC builds the fixture with the FLAGS the step's own
+# copy and the fixture, must fail with the row's text, or pass where it is
+# "-". CC builds the fixture with the FLAGS the step's own
 # checks compare a module with.
 reject_planted_faults() {
     local cc=$1 flags=$2 trial=$work_root/$system/planted-faults where edit expected copy module_flags fixture log
@@ -303,6 +303,8 @@ reject_planted_faults() {
             -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
         "${cc%gcc}strip" --strip-all "$fixture"
         log=$trial/checks.log
+        # In the background, so that set -e holds in the checks, as it does
+        # in the step (a condition would lift it).
         (
             check_recipe "$copy"
             check_module_of_recipe "$copy" "$fixture"
@@ -310,10 +312,14 @@ reject_planted_faults() {
         status=0
         wait $! || status=$?
         if [ "$expected" = - ]; then
-            [ "$status" -eq 0 ] || fail "the checks reject the recipe and a module with no fault planted:" "$(cat "$log")"
-            echo "with no fault planted, the checks pass"
+            [ "$status" -eq 0 ] || fail "the checks reject ($where: $edit), which they must pass:" "$(cat "$log")"
+            if [ "$where" = - ]; then
+                echo "nothing planted: the checks pass"
+            else
+                echo "planted in $where, $edit: the checks pass, as they must"
+            fi
         else
-            [ "$status" -ne 0 ] && grep -qF -- "$expected" "$log" ||
+            { [ "$status" -ne 0 ] && grep -qF -- "$expected" "$log"; } ||
                 fail "the checks do not reject the fault ($where: $edit) with \"$expected\":" "$(cat "$log")"
             echo "planted in $where, $edit: rejected, \"$expected\""
         fi
