@@ -112,7 +112,8 @@ declared_dependencies() {
 }
 
 # The package's Makefile in the feed folder RECIPE, as OpenWrt's make reads
-# it: the project's version, a maintainer, the project's URL, a CMake build
+# it: the project's version, a maintainer, the project's URL, prepared
+# again after an edit of the source, a CMake build
 # (cmake.mk, whose CMAKE_BINARY_DIR OpenWrt's CMake steps build in), CMake
 # options that leave the install's paths as they are, and an install
 # section that puts what the install put in the plug-in directory there,
@@ -124,6 +125,7 @@ check_recipe() {
         fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
     [ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
     [ "$(recipe_make print-URL)" = "$(project_homepage)" ] || fail "the package's URL is not $(project_homepage)"
+    check_rebuild_after_edit "$1"
     [ -n "$(recipe_make print-CMAKE_BINARY_DIR)" ] ||
         fail "the package includes no \$(INCLUDE_DIR)/cmake.mk: OpenWrt does not build it with CMake"
     [[ " $(recipe_make print-CMAKE_OPTIONS) " != *" -DCMAKE_INSTALL_"* ]] ||
@@ -150,18 +152,19 @@ check_module_of_recipe() {
 prepared_stamp() {
     local copy=$1 build=$2
     make --no-print-directory -C "$copy/packaging/openwrt/mesh-plugin" TOPDIR="$include_stubs" \
-        BUILD_DIR="$build" prepare >/dev/null
+        BUILD_DIR="$build" prepare >/dev/null || fail "the package does not prepare"
     (cd "$build"/mesh-plugin-* && ls -d .prepared_*)
 }
 
-# Editing the source rebuilds the package, and nothing else does: in a copy
-# of the checkout, a second prepare keeps the stamp, and one after an edit
-# under src/ makes a new one.
+# Editing the source rebuilds the package of the feed folder RECIPE, and
+# nothing else does: in a copy of the checkout that holds it, a second
+# prepare keeps the stamp, and one after an edit under src/ makes a new one.
 check_rebuild_after_edit() {
     local copy=$work/edited-checkout build=$work/edited-build first second third
     rm -rf "$copy" "$build"
     mkdir -p "$copy"
-    rsync -a --exclude /build --exclude /.git "$source_dir/" "$copy/"
+    rsync -a --exclude /build --exclude /.git --exclude /packaging/openwrt "$source_dir/" "$copy/"
+    cp -a "$1" "$copy/packaging/openwrt"
     first=$(prepared_stamp "$copy" "$build")
     second=$(prepared_stamp "$copy" "$build")
     [ "$second" = "$first" ] || fail "the package prepares again with nothing changed ($first, then $second)"
@@ -177,7 +180,6 @@ mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/
 
 check_recipe "$packaging/openwrt"
 version=$(recipe_make print-PKG_VERSION)
-check_rebuild_after_edit
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
