@@ -70,8 +70,8 @@ declared_dependencies() {
 }
 
 # The external tree EXTERNAL as Buildroot reads it: its menu entry by
-# kconfig's rules, the project's version, built from the checkout as a
-# cmake-package, installed on the target, with CMake options that leave the
+# kconfig's rules, the project's version, built from the checkout (whose
+# build trees its rsync leaves behind) as a cmake-package, installed on the target, with CMake options that leave the
 # install's paths as they are, and each package it selects built first.
 check_recipe() {
     local external=$1 version infrastructure package
@@ -85,6 +85,10 @@ check_recipe() {
     [ "$version" = "$(project_version)" ] ||
         fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
     [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+    # shellcheck disable=SC2046,SC2086 # the exclusions are lists of words
+    [ -z "$(rsync -an --out-format=%n $(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS) \
+        $rsync_vcs_exclusions "$source_dir/" "$work/rsync-trial" | grep -m 1 '^build/' || true)" ] ||
+        fail "the package's rsync copies the checkout's build trees"
     infrastructure=$(package_variable PACKAGE_INFRASTRUCTURE)
     [ "$infrastructure" = cmake-package ] || fail "the package is a \"$infrastructure\", not a cmake-package"
     [ "$(package_variable MESH_PLUGIN_INSTALL_TARGET)" != NO ] ||
@@ -106,7 +110,7 @@ check_recipe() {
 check_module_of_recipe() {
     local external=$1 module=$2
     check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$target_cflags"
-    check_dependencies buildroot "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
 }
 
 # The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)

@@ -33,7 +33,8 @@ project_cmake_minimum() {
     sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
-# The system whose step this is, and its recipe's folder in packaging/.
+# The system whose step this is, as its recipe's folder in packaging/ and
+# planted-faults.txt and library-providers.txt name it.
 system=$(basename "$0" .sh)
 
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
@@ -148,8 +149,12 @@ chosen_isa() {
     echo "MIPS$level"
 }
 
-# The ASEs that the MACROS of flags_choices name, as readelf -A names them,
-# joined with ", "; None for none.
+# The ASEs that the MACROS of flags_choices name, as readelf -A names them
+# and in its order, joined with ", "; None for none.
+ase_macros="__mips_dsp DSP ASE
+__mips_msa MSA ASE
+__mips16 MIPS16 ASE
+__mips_micromips microMIPS ASE"
 chosen_ases() {
     local macro name ases=
     while read -r macro name; do
@@ -159,10 +164,6 @@ chosen_ases() {
     done <<<"$ase_macros"
     echo "${ases:-None}"
 }
-ase_macros="__mips16 MIPS16 ASE
-__mips_micromips microMIPS ASE
-__mips_dsp DSP ASE
-__mips_msa MSA ASE"
 
 asks_for_stack_protector() {
     grep -Eq '^#define __SSP(_STRONG|_ALL|_EXPLICIT)?__ ' <<<"$1"
@@ -216,21 +217,22 @@ needed_libraries() {
     "$1" -dW "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 }
 
-# The package of SYSTEM that provides LIBRARY (library-providers.txt).
+# What provides LIBRARY on the system (library-providers.txt).
 library_provider() {
-    awk -v wanted="$1" -v library="$2" '$1 == wanted && $2 == library { print $3 }' \
+    awk -v wanted="$system" -v library="$1" '$1 == wanted && $2 == library { print $3 }' \
         "$source_dir/firmware-builds/library-providers.txt"
 }
 
-# The run-time dependencies a recipe of SYSTEM declares (DECLARED, words)
-# against those that the libraries MODULE needs call for: each library has
-# a provider on SYSTEM, which the recipe declares unless the userland always
-# holds it (-) or the system adds it by itself from the needed libraries
-# (ADDS: yes or no); each declared one provides a library the module needs.
+# The run-time dependencies that the system's recipe declares (DECLARED,
+# words) against those that the libraries MODULE (READELF's) needs call
+# for: each library has a provider on the system, which the recipe declares
+# unless the userland always holds it (-) or the system adds it by itself
+# from the needed libraries (ADDS: yes or no); each declared one provides a
+# library the module needs.
 check_dependencies() {
-    local system=$1 readelf=$2 module=$3 declared=$4 adds=$5 library provider called_for=" " dependency
+    local readelf=$1 module=$2 declared=$3 adds=$4 library provider called_for=" " dependency
     for library in $(needed_libraries "$readelf" "$module"); do
-        provider=$(library_provider "$system" "$library")
+        provider=$(library_provider "$library")
         [ -n "$provider" ] || fail "$module needs $library, which no package of $system provides"
         [ "$provider" != - ] || continue
         called_for+="$provider "
@@ -271,7 +273,8 @@ count_read_cost() {
 # Each fault that planted-faults.txt plants for this system, alone: in a
 # copy of packaging/SYSTEM beside a copy of nothing else (where the
 # checkout would be), or in the flags that a fixture module
-# (fixture-module.c) is built with by CC, stripped. The step's
+# (fixture-module.c) is built with by CC: FLAGS, then -s (stripped, as
+# shipped). The step's
 # check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
 # copy and the fixture, must fail with the row's text, or pass where it is
 # "-". CC builds the fixture with the FLAGS the step's own
@@ -287,21 +290,20 @@ reject_planted_faults() {
         copy=$trial/packaging/$system
         mkdir -p "$(dirname "$copy")"
         cp -a "$packaging/$system" "$copy"
-        module_flags=$flags
+        module_flags="$flags -s"
         case $where in
         -) ;;
-        flags) module_flags=$(sed "$edit" <<<"$flags") ;;
+        flags) module_flags=$(sed "$edit" <<<"$module_flags") ;;
         *)
             sed -i "$edit" "$copy/$where" || fail "the planted fault $edit is no sed expression"
             ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
             ;;
         esac
-        [ "$where" != flags ] || [ "$module_flags" != "$flags" ] || fail "the planted fault $edit changes no flag"
+        [ "$where" != flags ] || [ "$module_flags" != "$flags -s" ] || fail "the planted fault $edit changes no flag"
         fixture=$trial/$module_name
         # shellcheck disable=SC2086 # the flags are a list of words
         "$cc" -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" $module_flags \
             -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
-        "${cc%gcc}strip" --strip-all "$fixture"
         log=$trial/checks.log
         # In the background, so that set -e holds in the checks, as it does
         # in the step (a condition would lift it).

@@ -144,7 +144,7 @@ check_recipe() {
 check_module_of_recipe() {
     local recipe_dir=$1/mesh-plugin module=$2
     check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$cflags"
-    check_dependencies openwrt "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
 }
 
 # The package's prepare stamp in a copy of the checkout, with the package's

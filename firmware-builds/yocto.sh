@@ -140,7 +140,7 @@ check_module_of_recipe() {
     [ "$tables" = "$expected" ] ||
         fail "$module's hash tables are ${tables:-none}, not $expected, as ${style:-the default hash style} makes them"
     # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
-    check_dependencies yocto "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
+    check_dependencies "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
 }
 
 check_recipe "$packaging/yocto"
