@@ -2,12 +2,17 @@
  * system's flags for the faults planted in them (planted-faults.txt): it
  * takes the C++ run time's one-time guard, as the module does, and declares
  * that it uses no floating point. -DWITHOUT_CXX_RUNTIME leaves the guard
- * out, -DWITHOUT_FP_ABI the declaration. */
+ * out, -DWITHOUT_FP_ABI the declaration; -DWITH_TEXT_RELOCATION puts an
+ * address in its code, which the loader must relocate. */
 #ifndef WITHOUT_FP_ABI
 __asm__(".gnu_attribute 4, 0");
 #endif
 
 int MeshPlugin_Register(void);
+
+#ifdef WITH_TEXT_RELOCATION
+__asm__(".pushsection .text\n.word MeshPlugin_Register\n.popsection");
+#endif
 
 #ifdef WITHOUT_CXX_RUNTIME
 int MeshPlugin_Register(void)
