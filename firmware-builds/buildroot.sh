@@ -107,10 +107,12 @@ check_recipe() {
 # ships it: built as the target's flags and the wrapper ask, and a menu
 # entry that requires what provides each library it needs (the
 # toolchain's C library and loader aside).
+# And it fits the flash budget.
 check_module_of_recipe() {
     local external=$1 module=$2
     check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$target_cflags"
     check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_flash_size "$module"
 }
 
 # The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)
@@ -239,5 +241,4 @@ add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"
 load_on_userland "$target" "$cpu"
 
-check_flash_size "$shipped"
 QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"

@@ -141,10 +141,12 @@ check_recipe() {
 # The checks of a MODULE as the package of the feed folder RECIPE ships it:
 # built as the target's flags ask, and a DEPENDS that names what provides
 # each library it needs (libc, which every package depends on, aside).
+# And it fits the flash budget.
 check_module_of_recipe() {
     local recipe_dir=$1/mesh-plugin module=$2
     check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$cflags"
     check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_flash_size "$module"
 }
 
 # The package's prepare stamp in a copy of the checkout, with the package's
@@ -263,6 +265,5 @@ cp -a "$ipkg_dir/." "$rootfs/"
 add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
     "$cmake_binary_dir/src/pelnor-plugin/$module_name"

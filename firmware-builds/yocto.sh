@@ -125,6 +125,7 @@ check_recipe() {
 # built as the machine's flags ask, its hash tables the linker's hash style
 # gives, and each package the recipe's RDEPENDS names one that provides a
 # library it needs (package.bbclass adds those by itself).
+# And it fits the flash budget.
 check_module_of_recipe() {
     local recipe module=$2 style tables expected dynamic
     recipe=$(layer_recipe "$1")
@@ -141,6 +142,7 @@ check_module_of_recipe() {
         fail "$module's hash tables are ${tables:-none}, not $expected, as ${style:-the default hash style} makes them"
     # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
     check_dependencies "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
+    check_flash_size "$module"
 }
 
 check_recipe "$packaging/yocto"
@@ -286,5 +288,4 @@ cp -a "$shipped" "$rootfs$plugin_dir/"
 add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"
