@@ -4,7 +4,8 @@
  * that it uses no floating point. -DWITHOUT_CXX_RUNTIME leaves the guard
  * out, -DWITHOUT_FP_ABI the declaration; -DWITH_TEXT_RELOCATION puts an
  * address in its code, which the loader must relocate, and
- * -DWITH_INCOMPRESSIBLE_DATA 8 KiB that xz cannot compress in its data. */
+ * -DWITH_INCOMPRESSIBLE_DATA 8 KiB that xz cannot compress in its data;
+ * -DWITH_SOURCE_PATH keeps its source file's name as the flags map it. */
 #ifndef WITHOUT_FP_ABI
 __asm__(".gnu_attribute 4, 0");
 #endif
@@ -14,6 +15,10 @@ int MeshPlugin_Register(void);
 #ifdef WITH_INCOMPRESSIBLE_DATA
 __asm__(".pushsection .rodata\n.set seed, 1\n.rept 2048\n"
         ".set seed, (seed * 1103515245 + 12345) & 0x7fffffff\n.word seed\n.endr\n.popsection");
+#endif
+
+#ifdef WITH_SOURCE_PATH
+const char *const fixture_source = __FILE__;
 #endif
 
 #ifdef WITH_TEXT_RELOCATION

@@ -125,7 +125,7 @@ check_recipe() {
 # built as the machine's flags ask, its hash tables the linker's hash style
 # gives, and each package the recipe's RDEPENDS names one that provides a
 # library it needs (package.bbclass adds those by itself).
-# And it fits the flash budget.
+# And it fits the flash budget, and holds no build path.
 check_module_of_recipe() {
     local recipe module=$2 style tables expected dynamic
     recipe=$(layer_recipe "$1")
@@ -143,6 +143,18 @@ check_module_of_recipe() {
     # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
     check_dependencies "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
     check_flash_size "$module"
+    check_no_build_paths "$module"
+}
+
+# QA buildpaths: no packaged FILE, the debug file included, holds the
+# source or the build directory.
+check_no_build_paths() {
+    local path
+    for path in "$S" "$B" "$work"; do
+        if grep -qF "$path" "$1"; then
+            fail "$1 holds the build path $path"
+        fi
+    done
 }
 
 check_recipe "$packaging/yocto"
@@ -271,15 +283,7 @@ run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unn
 check_module_of_recipe "$packaging/yocto" "$shipped"
 check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$host_cc_arch $cflags"
 
-# QA buildpaths: no packaged file, the debug file included, holds the
-# source or the build directory.
-for file in "$shipped" "$debug_file"; do
-    for path in "$S" "$B" "$work"; do
-        if grep -qF "$path" "$file"; then
-            fail "$file holds the build path $path"
-        fi
-    done
-done
+check_no_build_paths "$debug_file"
 
 rm -rf "$rootfs"
 add_glibc_userland "$rootfs"
