@@ -113,11 +113,10 @@ declared_dependencies() {
 
 # The package's Makefile in the feed folder RECIPE, as OpenWrt's make reads
 # it: the project's version, a maintainer, the project's URL, prepared
-# again after an edit of the source, a CMake build
-# (cmake.mk, whose CMAKE_BINARY_DIR OpenWrt's CMake steps build in), CMake
-# options that leave the install's paths as they are, and an install
-# section that puts what the install put in the plug-in directory there,
-# and nothing else.
+# again after an edit of the source, a CMake build (cmake.mk, whose
+# CMAKE_BINARY_DIR OpenWrt's CMake steps build in), CMake options that
+# leave the install's paths as they are, and an install section that puts
+# what the install put in the plug-in directory there, and nothing else.
 check_recipe() {
     local recipe_dir=$1/mesh-plugin trial=$work/recipe-install version
     version=$(recipe_make print-PKG_VERSION)

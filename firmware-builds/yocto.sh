@@ -133,8 +133,9 @@ check_module_of_recipe() {
     style=$(grep -o -- '--hash-style=[a-z]*' <<<"$ldflags" | tail -n 1)
     case ${style#--hash-style=} in
     gnu) expected="MIPS_XHASH" ;;
-    sysv | '') expected="HASH" ;;
+    sysv) expected="HASH" ;;
     both) expected="HASH MIPS_XHASH" ;;
+    *) fail "the linker flags $ldflags name no hash style" ;;
     esac
     dynamic=$("${cross}readelf" -dW "$module")
     tables=$(sed -n 's/.*(\(HASH\|MIPS_XHASH\)).*/\1/p' <<<"$dynamic" | sort | paste -sd ' ')
