@@ -1,6 +1,14 @@
-// A module that breaks the linkage rules: a second export and a heap
-// allocation. The linkage check must reject it.
+// A module that breaks the linkage rules with each kind of symbol: a second
+// exported function and an exported data object, a heap allocation and a
+// weak reference to a function the host does not list. The linkage check
+// must reject it.
 #include <cstdlib>
+
+extern "C" __attribute__((weak)) void unlisted_hook(void);
+
+extern "C" {
+__attribute__((visibility("default"))) int extra_object = 1;
+}
 
 extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(void *)
 {
@@ -9,5 +17,7 @@ extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(void *
 
 extern "C" __attribute__((visibility("default"))) void *extra_entry(std::size_t size)
 {
+    if (unlisted_hook)
+        unlisted_hook();
     return std::malloc(size);
 }
