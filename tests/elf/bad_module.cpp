@@ -1,7 +1,8 @@
 // A module that breaks the linkage rules with each kind of symbol: a second
 // exported function and an exported data object, a heap allocation and a
-// weak reference to a function the host does not list. The linkage check
-// must reject it.
+// weak reference to a function the host does not list; and with a text
+// relocation, an address word in its code. The linkage check must reject
+// it.
 #include <cstdlib>
 
 extern "C" __attribute__((weak)) void unlisted_hook(void);
@@ -9,6 +10,8 @@ extern "C" __attribute__((weak)) void unlisted_hook(void);
 extern "C" {
 __attribute__((visibility("default"))) int extra_object = 1;
 }
+
+asm(".pushsection .text\n.dc.a extra_object\n.popsection");
 
 extern "C" __attribute__((visibility("default"))) int MeshPlugin_Register(void *)
 {
