@@ -213,7 +213,7 @@ check_linkage() {
         stack_protector=(--stack-protector)
     fi
     run "$source_dir/tests/elf/check_module_elf.sh" "${stack_protector[@]}" --cxx-runtime --c-library "$userland" \
-        "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
+        "$readelf" "$module" ELF32 "big endian"
 }
 
 # The libraries MODULE names as needed, READELF's, one a line.
