@@ -33,11 +33,15 @@ project_cmake_minimum() {
     sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
 }
 
+# The system whose step this is, as its recipe's folder in packaging/ and
+# planted-faults.txt and library-providers.txt name it.
+system=$(basename "$0" .sh)
+
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
 # same line in the record of this run, tests-left-out.txt in the system's
 # work tree, which the test command reads.
-left_out_record=$work_root/$(basename "$0" .sh)/tests-left-out.txt
+left_out_record=$work_root/$system/tests-left-out.txt
 rm -f "$left_out_record"
 leave_out_check() {
     local missing=$1 package=$2 check=$3 line
@@ -132,6 +136,79 @@ check_installed_unstripped() {
     has_symbol_table "$1" "$2" || fail "$2 is installed stripped"
 }
 
+# What the compiler CC makes of the system's FLAGS: its predefined macros.
+flags_choices() {
+    local cc=$1 flags=$2
+    # shellcheck disable=SC2086 # the flags are a list of words
+    "$cc" $flags -dM -E - </dev/null
+}
+
+# The ISA that the MACROS of flags_choices name, as readelf -A names it:
+# MIPS and the level, and the release from the second on.
+chosen_isa() {
+    local level release
+    level=$(sed -n 's/^#define __mips \([0-9]*\)$/\1/p' <<<"$1")
+    release=$(sed -n 's/^#define __mips_isa_rev \([0-9]*\)$/\1/p' <<<"$1")
+    [ "${release:-1}" -le 1 ] || level="${level}r$release"
+    echo "MIPS$level"
+}
+
+# The ASEs: the compiler's macro for each, its bit in the ABI flags
+# (include/elf/mips.h's AFL_ASE_*) and its name as readelf -A gives it, in
+# readelf's order.
+ases_known="__mips_dsp 0x1 DSP ASE
+__mips_msa 0x200 MSA ASE
+__mips16 0x400 MIPS16 ASE
+__mips_micromips 0x800 microMIPS ASE"
+
+# The ASEs that the MACROS of flags_choices name, as readelf -A names them,
+# joined with ", "; None for none.
+chosen_ases() {
+    local macro bits name ases=
+    while read -r macro bits name; do
+        if grep -q "^#define $macro " <<<"$1"; then
+            ases+="${ases:+, }$name"
+        fi
+    done <<<"$ases_known"
+    echo "${ases:-None}"
+}
+
+# The ABI flags' mask of the ASES named as chosen_ases names them, and the
+# names of a MASK's ASEs (an unknown bit in hex).
+ase_mask() {
+    local name bits mask=0
+    [ "$1" = None ] || while read -r name; do
+        bits=$(awk -v name="$name" '{ bits = $2; $1 = $2 = ""; sub(/^ +/, "") } $0 == name { print bits }' \
+            <<<"$ases_known")
+        [ -n "$bits" ] || fail "no ASE is named $name"
+        mask=$((mask | bits))
+    done <<<"${1//, /$'\n'}"
+    echo "$mask"
+}
+ase_names() {
+    local mask=$1 macro bits name names=
+    while read -r macro bits name; do
+        if ((mask & bits)); then
+            names+="${names:+, }$name"
+            mask=$((mask & ~bits))
+        fi
+    done <<<"$ases_known"
+    ((mask == 0)) || names+="${names:+, }$(printf '%#x' "$mask")"
+    echo "${names:-None}"
+}
+
+asks_for_stack_protector() {
+    grep -Eq '^#define __SSP(_STRONG|_ALL|_EXPLICIT)?__ ' <<<"$1"
+}
+
+# The checks of a module as the system ships it: READELF, MODULE, and the
+# ISA and ASEs that CC chooses for the system's FLAGS.
+check_module_for_flags() {
+    local readelf=$1 module=$2 cc=$3 flags=$4 choices
+    choices=$(flags_choices "$cc" "$flags")
+    check_shipped_module "$readelf" "$module" "$(chosen_isa "$choices")" "$(chosen_ases "$choices")"
+}
+
 # The module's MIPS ABI flags as its loader reads them, from the
 # PT_MIPS_ABIFLAGS segment, which a module without section headers keeps:
 # the segment's 24 bytes, one decimal a word (ISA level at 3, revision at 4,
@@ -142,42 +219,23 @@ mips_abi_flags() {
     [ -z "$offset" ] || od -An -v -tu1 -j "$((offset))" -N 24 "$module"
 }
 
-# The ASE bits of the ABI flags (include/elf/mips.h's AFL_ASE_*), each
-# after the name readelf -A gives it.
-ase_bits="DSP ASE:0x1
-MSA ASE:0x200
-MIPS16 ASE:0x400
-microMIPS ASE:0x800"
-
-# The mask of the ASES named as readelf -A names them, joined with ", ",
-# or None.
-ase_mask() {
-    local name bits mask=0
-    [ "$1" = None ] || while read -r name; do
-        bits=$(sed -n "s/^$name:\(.*\)/\1/p" <<<"$ase_bits")
-        [ -n "$bits" ] || fail "no ASE is named $name"
-        mask=$((mask | bits))
-    done <<<"${1//, /$'\n'}"
-    echo "$mask"
-}
-
 # The checks of a module as the system ships it, all of them on what the
 # loader reads, so that they hold on a module without section headers:
 # READELF, MODULE, and the ISA and ASEs the system's flags chose, as
 # readelf -A names them (MIPS32r2; MIPS16 ASE, or None).
 check_shipped_module() {
-    local readelf=$1 module=$2 isa=$3 ases=$4 flags found_isa found_ases expected_ases
+    local readelf=$1 module=$2 isa=$3 ases=$4 abi_flags found_isa found_ases expected_ases
     expected_ases=$(ase_mask "$ases") || exit 1
-    read -ra flags <<<"$(mips_abi_flags "$readelf" "$module" | tr '\n' ' ')"
-    [ "${#flags[@]}" -eq 24 ] || fail "$module has no MIPS ABI flags segment"
-    [ "${flags[7]}" -eq 0 ] ||
-        fail "$module does not declare FP ABI \"Hard or soft float\": it declares FP ABI ${flags[7]}"
-    found_isa=MIPS${flags[2]}
-    [ "${flags[3]}" -le 1 ] || found_isa+=r${flags[3]}
-    [ "$found_isa" = "$isa" ] || fail "$module is built for $found_isa, not $isa"
-    found_ases=$(((flags[12] << 24) | (flags[13] << 16) | (flags[14] << 8) | flags[15]))
+    read -ra abi_flags <<<"$(mips_abi_flags "$readelf" "$module" | tr '\n' ' ')"
+    [ "${#abi_flags[@]}" -eq 24 ] || fail "$module has no MIPS ABI flags segment"
+    [ "${abi_flags[7]}" -eq 0 ] ||
+        fail "$module does not declare FP ABI \"Hard or soft float\": it declares FP ABI ${abi_flags[7]}"
+    found_isa=MIPS${abi_flags[2]}
+    [ "${abi_flags[3]}" -le 1 ] || found_isa+=r${abi_flags[3]}
+    [ "$found_isa" = "$isa" ] || fail "$module is not built for $isa: it is built for $found_isa"
+    found_ases=$(((abi_flags[12] << 24) | (abi_flags[13] << 16) | (abi_flags[14] << 8) | abi_flags[15]))
     [ "$found_ases" -eq "$expected_ases" ] ||
-        fail "$module's ASEs are $(printf '%#x' "$found_ases"), not $(printf '%#x' "$expected_ases") ($ases)"
+        fail "$module's ASEs are \"$(ase_names "$found_ases")\", not \"$ases\""
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
     fi
@@ -186,14 +244,50 @@ check_shipped_module() {
     fi
 }
 
-# The project's linkage check of a shipped module, READELF's, built with a
-# stack protector (each system's flags ask for one) against the C library
-# of USERLAND (glibc or musl) and the C++ run time: it may name these, and
-# nothing else.
+# The project's linkage check of a shipped module, READELF's, built against
+# the C library of USERLAND (glibc or musl) and the C++ run time, with the
+# stack protector that CC takes the system's FLAGS to ask for, if any: it
+# may name these, and nothing else.
 check_linkage() {
-    local readelf=$1 module=$2 userland=$3
-    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector --cxx-runtime --c-library "$userland" \
-        "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
+    local readelf=$1 module=$2 userland=$3 cc=$4 flags=$5 stack_protector=()
+    if asks_for_stack_protector "$(flags_choices "$cc" "$flags")"; then
+        stack_protector=(--stack-protector)
+    fi
+    run "$source_dir/tests/elf/check_module_elf.sh" "${stack_protector[@]}" --cxx-runtime --c-library "$userland" \
+        "$readelf" "$module" ELF32 "big endian"
+}
+
+# The libraries MODULE names as needed, READELF's, one a line.
+needed_libraries() {
+    "$1" -dW "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+
+# What provides LIBRARY on the system (library-providers.txt).
+library_provider() {
+    awk -v wanted="$system" -v library="$1" '$1 == wanted && $2 == library { print $3 }' \
+        "$source_dir/firmware-builds/library-providers.txt"
+}
+
+# The run-time dependencies that the system's recipe declares (DECLARED,
+# words) against those that the libraries MODULE (READELF's) needs call
+# for: each library has a provider on the system, which the recipe declares
+# unless the userland always holds it (-) or the system adds it by itself
+# from the needed libraries (ADDS: yes or no); each declared one provides a
+# library the module needs.
+check_dependencies() {
+    local readelf=$1 module=$2 declared=$3 adds=$4 library provider called_for=" " dependency
+    for library in $(needed_libraries "$readelf" "$module"); do
+        provider=$(library_provider "$library")
+        [ -n "$provider" ] || fail "$module needs $library, which no package of $system provides"
+        [ "$provider" != - ] || continue
+        called_for+="$provider "
+        [ "$adds" = yes ] || [[ " $declared " == *" $provider "* ]] ||
+            fail "$module needs $library, but the recipe declares no dependency on $provider"
+    done
+    for dependency in $declared; do
+        [[ $called_for == *" $dependency "* ]] ||
+            fail "the recipe depends on $dependency, which provides no library that $module needs"
+    done
 }
 
 # The module's size as a squashfs image keeps it, xz-compressed.
@@ -228,4 +322,62 @@ count_read_cost() {
     [ "$(sha256sum <"$module")" = "$before" ] ||
         fail "building the count changed the module; the count would not be of the module shipped"
     "$source_dir/bench/count-instructions.sh" "$build_dir"
+}
+
+# Each fault that planted-faults.txt plants for this system, alone: in a
+# copy of packaging/SYSTEM beside a copy of nothing else (where the
+# checkout would be), or in the flags that a fixture module
+# (fixture-module.c) is built with by CC: FLAGS, then -s (stripped, as
+# shipped). The step's
+# check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
+# copy and the fixture, must fail with the row's text, or pass where it is
+# "-". CC builds the fixture with the FLAGS the step's own
+# checks compare a module with.
+reject_planted_faults() {
+    local cc=$1 flags=$2 trial=$work_root/$system/planted-faults where edit expected copy module_flags fixture log
+    local status rows
+    rows=$(awk -F' [|] ' -v OFS='\t' -v wanted="$system" '$1 == wanted { print $2, $3, $4 }' \
+        "$source_dir/firmware-builds/planted-faults.txt")
+    [ -n "$rows" ] || fail "planted-faults.txt plants no fault for $system"
+    while IFS=$'\t' read -r where edit expected; do
+        rm -rf "$trial"
+        copy=$trial/packaging/$system
+        mkdir -p "$(dirname "$copy")"
+        cp -a "$packaging/$system" "$copy"
+        module_flags="$flags -s"
+        case $where in
+        -) ;;
+        flags) module_flags=$(sed "$edit" <<<"$module_flags") ;;
+        *)
+            sed -i "$edit" "$copy/$where" || fail "the planted fault $edit is no sed expression"
+            ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
+            ;;
+        esac
+        [ "$where" != flags ] || [ "$module_flags" != "$flags -s" ] || fail "the planted fault $edit changes no flag"
+        fixture=$trial/$module_name
+        # shellcheck disable=SC2086 # the flags are a list of words
+        "$cc" -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" $module_flags \
+            -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
+        log=$trial/checks.log
+        # In the background, so that set -e holds in the checks, as it does
+        # in the step (a condition would lift it).
+        (
+            check_recipe "$copy"
+            check_module_of_recipe "$copy" "$fixture"
+        ) >"$log" 2>&1 &
+        status=0
+        wait $! || status=$?
+        if [ "$expected" = - ]; then
+            [ "$status" -eq 0 ] || fail "the checks reject ($where: $edit), which they must pass:" "$(cat "$log")"
+            if [ "$where" = - ]; then
+                echo "nothing planted: the checks pass"
+            else
+                echo "planted in $where, $edit: the checks pass, as they must"
+            fi
+        else
+            { [ "$status" -ne 0 ] && grep -qF -- "$expected" "$log"; } ||
+                fail "the checks do not reject the fault ($where: $edit) with \"$expected\":" "$(cat "$log")"
+            echo "planted in $where, $edit: rejected, \"$expected\""
+        fi
+    done <<<"$rows"
 }

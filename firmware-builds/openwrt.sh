@@ -20,7 +20,6 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/openwrt
 recipe_dir=$packaging/openwrt/mesh-plugin
 cpu=24Kc
-isa=MIPS32r2 ases="MIPS16 ASE"
 # The C library's build, as the toolchain's.
 libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
 loader=/lib/ld-musl-mips-sf.so.1
@@ -81,7 +80,7 @@ IPKG_DIR:=$(PKG_BUILD_DIR)/ipkg-mips_24kc/$(PKG_NAME)
 DEP_FINDPARAMS:=-x "*/.svn*" -x ".*" -x "*:*" -x "*\!*" -x "* *" -x "*\\\#*" -x "*/.*_check" -x "*/.*.swp" -x "*/.pkgdir*"
 find_md5=find $(wildcard $(1)) -type f $(patsubst -x,-and -not -path,$(DEP_FINDPARAMS) $(2)) -printf "%p%T@\n" | sort | md5sum | cut -d' ' -f1
 STAMP_PREPARED=$(PKG_BUILD_DIR)/.prepared_$(shell $(call find_md5,${CURDIR} $(PKG_FILE_DEPENDS),))
-BuildPackage=$(eval $(call package_steps,$(1)))
+BuildPackage=$(eval $(Package/$(1)))$(eval $(call package_steps,$(1)))
 define package_steps
 $$(STAMP_PREPARED):
 	@-rm -rf $$(PKG_BUILD_DIR)
@@ -104,23 +103,72 @@ recipe_make() {
     make --no-print-directory -C "$recipe_dir" TOPDIR="$include_stubs" "$@"
 }
 
+# The packages that DEPENDS names, each once: the + of a selected one, and
+# the condition of one for a configuration (+CONFIG:package), left off;
+# @conditions are none.
+declared_dependencies() {
+    local word
+    for word in $(recipe_make print-DEPENDS); do
+        word=${word#+}
+        [[ $word == @* ]] || echo "${word##*:}"
+    done | sort -u | tr '\n' ' '
+}
+
+# The package's Makefile in the feed folder RECIPE, as OpenWrt's make reads
+# it: the project's version, a maintainer, the project's URL, prepared
+# again after an edit of the source, a CMake build (cmake.mk, whose
+# CMAKE_BINARY_DIR OpenWrt's CMake steps build in), CMake options that
+# leave the install's paths as they are, and an install section that puts
+# what the install put in the plug-in directory there, and nothing else.
+check_recipe() {
+    local recipe_dir=$1/mesh-plugin trial=$work/recipe-install version
+    version=$(recipe_make print-PKG_VERSION)
+    [ "$version" = "$(project_version)" ] ||
+        fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
+    [ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
+    [ "$(recipe_make print-URL)" = "$(project_homepage)" ] || fail "the package's URL is not $(project_homepage)"
+    check_rebuild_after_edit "$1"
+    [ -n "$(recipe_make print-CMAKE_BINARY_DIR)" ] ||
+        fail "the package includes no \$(INCLUDE_DIR)/cmake.mk: OpenWrt does not build it with CMake"
+    [[ " $(recipe_make print-CMAKE_OPTIONS) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the package's CMAKE_OPTIONS move the install: $(recipe_make print-CMAKE_OPTIONS)"
+    rm -rf "$trial"
+    mkdir -p "$trial/install$plugin_dir"
+    touch "$trial/install$plugin_dir/$module_name"
+    recipe_make PKG_INSTALL_DIR="$trial/install" IPKG_DIR="$trial/package" package-install ||
+        fail "the package's install section fails on an install that puts the module in $plugin_dir"
+    check_install "$trial/package"
+}
+
+# The checks of a MODULE as the package of the feed folder RECIPE ships it:
+# built as the target's flags ask, and a DEPENDS that names what provides
+# each library it needs (libc, which every package depends on, aside).
+# And it fits the flash budget.
+check_module_of_recipe() {
+    local recipe_dir=$1/mesh-plugin module=$2
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$cflags"
+    check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_flash_size "$module"
+}
+
 # The package's prepare stamp in a copy of the checkout, with the package's
 # build directory under BUILD_DIR: the file name of the one stamp made.
 prepared_stamp() {
     local copy=$1 build=$2
     make --no-print-directory -C "$copy/packaging/openwrt/mesh-plugin" TOPDIR="$include_stubs" \
-        BUILD_DIR="$build" prepare >/dev/null
+        BUILD_DIR="$build" prepare >/dev/null || fail "the package does not prepare"
     (cd "$build"/mesh-plugin-* && ls -d .prepared_*)
 }
 
-# Editing the source rebuilds the package, and nothing else does: in a copy
-# of the checkout, a second prepare keeps the stamp, and one after an edit
-# under src/ makes a new one.
+# Editing the source rebuilds the package of the feed folder RECIPE, and
+# nothing else does: in a copy of the checkout that holds it, a second
+# prepare keeps the stamp, and one after an edit under src/ makes a new one.
 check_rebuild_after_edit() {
     local copy=$work/edited-checkout build=$work/edited-build first second third
     rm -rf "$copy" "$build"
     mkdir -p "$copy"
-    rsync -a --exclude /build --exclude /.git "$source_dir/" "$copy/"
+    rsync -a --exclude /build --exclude /.git --exclude /packaging/openwrt "$source_dir/" "$copy/"
+    cp -a "$1" "$copy/packaging/openwrt"
     first=$(prepared_stamp "$copy" "$build")
     second=$(prepared_stamp "$copy" "$build")
     [ "$second" = "$first" ] || fail "the package prepares again with nothing changed ($first, then $second)"
@@ -144,12 +192,8 @@ make_toolchain
 make_include_stubs
 mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
 
+check_recipe "$packaging/openwrt"
 version=$(recipe_make print-PKG_VERSION)
-[ "$version" = "$(project_version)" ] ||
-    fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
-[ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
-grep -qxF "  URL:=$(project_homepage)" "$recipe_dir/Makefile" || fail "the package's URL is not $(project_homepage)"
-check_rebuild_after_edit
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
@@ -167,6 +211,7 @@ recipe_make prepare
 # is TARGET_CFLAGS with CONFIG_USE_MIPS16's flags added once more.
 cflags="$target_optimization -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $mips16_cflags $hardening_cflags"
 cxxflags="$cflags $mips16_cflags"
+reject_planted_faults "${cross}gcc" "$cflags"
 ldflags="-L$toolchain/usr/lib -L$toolchain/lib -fuse-ld=bfd -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
 mkdir -p "$cmake_binary_dir"
@@ -235,8 +280,8 @@ find "$ipkg_dir" -type f -name '*.so*' -exec "$source_dir/firmware-builds/sstrip
 # CONFIG_USE_APK off makes, and of the apk beside the list.
 check_install "$ipkg_dir"
 add_apk_file_list "$ipkg_dir"
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" musl
+check_module_of_recipe "$packaging/openwrt" "$shipped"
+check_linkage "${cross}readelf" "$shipped" musl "${cross}gcc" "$cflags"
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
 rm -rf "$rootfs"
@@ -248,6 +293,5 @@ cp -a "$ipkg_dir/." "$rootfs/"
 add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
     "$cmake_binary_dir/src/pelnor-plugin/$module_name"

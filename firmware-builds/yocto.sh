@@ -26,10 +26,7 @@ source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
 work=$work_root/yocto
-layer=$packaging/yocto/meta-mesh-plugin
-recipe_dir=$layer/recipes-connectivity/mesh-plugin
 cpu=24Kf
-isa=MIPS32r2 ases=None
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
 prefix=/usr libdir=/usr/lib base_libdir=/usr/lib
@@ -42,7 +39,7 @@ core_series=("scarthgap:scarthgap" "wrynose:wrynose" "master:wrynose blacksail")
 # layer's LAYERSERIES_CORENAMES (lib/bb/cookerdata.py); a layer that names a
 # series that is not current claims one it is not built for.
 check_layer_series() {
-    local conf=$layer/conf/layer.conf collection compat entry series names name
+    local conf=$1/conf/layer.conf collection compat entry series names name
     # shellcheck disable=SC2013 # the collections are words
     for collection in $(sed -n 's/^BBFILE_COLLECTIONS += "\(.*\)"/\1/p' "$conf"); do
         compat=$(sed -n "s/^LAYERSERIES_COMPAT_$collection = \"\(.*\)\"/\1/p" "$conf")
@@ -73,12 +70,12 @@ recipe_variable() {
     ' "$recipe" | sed "s|\${libdir}|$libdir|g"
 }
 
-# The shipped recipe: fetched from a git URL and at a commit the integrator
+# The recipe: fetched from a git URL and at a commit the integrator
 # sets (their defaults weak), unpacked where each series looks for S (git
 # unpacks into git/ on scarthgap, into BP on later ones, unless told);
 # externalsrc is local.conf's, never the layer's: in a recipe it turns
 # sstate off, reparses on every run and writes links into the checkout.
-check_recipe() {
+check_recipe_source() {
     local src_uri url_variable
     # shellcheck disable=SC2016 # the patterns hold bitbake's ${...}, not the shell's
     ! grep -Eq '^inherit .*\bexternalsrc\b' "$recipe" || fail "the recipe inherits externalsrc"
@@ -95,16 +92,80 @@ check_recipe() {
         fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
 }
 
-check_layer_series
-recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
+# The recipe of the layer in the packaging folder PACKAGING.
+layer_recipe() {
+    ls "$1/meta-mesh-plugin/recipes-connectivity/mesh-plugin"/mesh-plugin_*.bb
+}
+
+# The layer in the packaging folder PACKAGING as bitbake reads it: taken
+# by each current series, and a recipe of the project's version that
+# fetches as the integrator sets it, a CMake build (cmake.bbclass), CMake
+# options that leave the install's paths as they are, and the module where
+# the install puts it in a package.
+check_recipe() {
+    local recipe version module_path=$plugin_dir/$module_name files_pn
+    check_layer_series "$1/meta-mesh-plugin"
+    recipe=$(layer_recipe "$1")
+    version=${recipe##*_}
+    version=${version%.bb}
+    [ "$version" = "$(project_version)" ] ||
+        fail "the recipe's version $version is not the project's version $(project_version)"
+    check_recipe_source
+    grep -Eq '^inherit( .*)? cmake( |$)' "$recipe" || fail "the recipe inherits no cmake: bitbake does not build it with CMake"
+    [[ " $(recipe_variable EXTRA_OECMAKE) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the recipe's EXTRA_OECMAKE moves the install: $(recipe_variable EXTRA_OECMAKE)"
+    # package.bbclass puts each file into the first of PACKAGES whose FILES
+    # match it: ${PN}-dev takes ${libdir}/lib*${SOLIBSDEV}, ${PN}
+    # ${libdir}/lib*${SOLIBS} (bitbake.conf), and what the recipe adds.
+    # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
+    files_pn=$(recipe_variable 'FILES:${PN}')
+    # shellcheck disable=SC2053 # the right sides are FILES globs
+    [[ $module_path != $libdir/lib*.so && $module_path == $libdir/lib*.so.* ]] ||
+        [[ " $files_pn " == *" $module_path "* ]] || fail "the module at $module_path is in no package"
+}
+
+# The checks of a MODULE as the recipe of the layer in PACKAGING packages it:
+# built as the machine's flags ask, its hash tables the linker's hash style
+# gives, and each package the recipe's RDEPENDS names one that provides a
+# library it needs (package.bbclass adds those by itself).
+# And it fits the flash budget, and holds no build path.
+check_module_of_recipe() {
+    local recipe module=$2 style tables expected dynamic
+    recipe=$(layer_recipe "$1")
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$host_cc_arch $cflags"
+    style=$(grep -o -- '--hash-style=[a-z]*' <<<"$ldflags" | tail -n 1)
+    case ${style#--hash-style=} in
+    gnu) expected="MIPS_XHASH" ;;
+    sysv) expected="HASH" ;;
+    both) expected="HASH MIPS_XHASH" ;;
+    *) fail "the linker flags $ldflags name no hash style" ;;
+    esac
+    dynamic=$("${cross}readelf" -dW "$module")
+    tables=$(sed -n 's/.*(\(HASH\|MIPS_XHASH\)).*/\1/p' <<<"$dynamic" | sort | paste -sd ' ')
+    [ "$tables" = "$expected" ] ||
+        fail "$module's hash tables are ${tables:-none}, not $expected, as ${style:-the default hash style} makes them"
+    # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
+    check_dependencies "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
+    check_flash_size "$module"
+    check_no_build_paths "$module"
+}
+
+# QA buildpaths: no packaged FILE, the debug file included, holds the
+# source or the build directory.
+check_no_build_paths() {
+    local path
+    for path in "$S" "$B" "$work"; do
+        if grep -qF "$path" "$1"; then
+            fail "$1 holds the build path $path"
+        fi
+    done
+}
+
+check_recipe "$packaging/yocto"
+recipe=$(layer_recipe "$packaging/yocto")
 version=${recipe##*_}
 version=${version%.bb}
-[ "$version" = "$(project_version)" ] ||
-    fail "the recipe's version $version is not the project's version $(project_version)"
-check_recipe
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
-# shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
-files_pn=$(recipe_variable 'FILES:${PN}')
 
 pn=mesh-plugin
 workdir=$work/tmp/work/mips32r2-oe-linux/$pn/$version
@@ -255,6 +316,7 @@ mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
 make_cross_tools "$cross" ""
 make_newer_compilers
 make_toolchain_file
+reject_planted_faults "${cross}gcc" "$host_cc_arch $cflags $ldflags"
 
 # What bitbake exports to the recipe's tasks.
 export PATH=$cross_bin:$native_sysroot/usr/bin:$PATH
@@ -297,14 +359,7 @@ DESTDIR=$D VERBOSE=1 run cmake --install "$B"
 check_install "$D"
 check_installed_unstripped "${cross}readelf" "$D$plugin_dir/$module_name"
 
-# package.bbclass puts each file into the first of PACKAGES whose FILES
-# match it: ${PN}-dev takes ${libdir}/lib*${SOLIBSDEV}, ${PN}
-# ${libdir}/lib*${SOLIBS} (bitbake.conf), and what the recipe adds.
 module_path=$plugin_dir/$module_name
-# shellcheck disable=SC2053 # the right sides are FILES globs
-[[ $module_path != $libdir/lib*.so && $module_path == $libdir/lib*.so.* ]] ||
-    [[ " $files_pn " == *" $module_path "* ]] || fail "the module at $module_path is in no package"
-
 # PKGD from D, then each ELF file's debug info into .debug beside it, the
 # file stripped, and a debug link to its debug file.
 cp -a "$D" "$PKGD"
@@ -315,13 +370,8 @@ run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
 copy_debug_sources
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-# The GNU hash style: for MIPS the xhash table, and no DT_HASH.
-dynamic=$("${cross}readelf" -dW "$shipped")
-if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; then
-    fail "$shipped is not linked with the GNU hash style:" "$(grep HASH <<<"$dynamic")"
-fi
-check_linkage "${cross}readelf" "$shipped" glibc
+check_module_of_recipe "$packaging/yocto" "$shipped"
+check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$host_cc_arch $cflags"
 
 # PKGDEST: each file in the first package whose FILES take it.
 split=$workdir/packages-split
@@ -334,11 +384,7 @@ print_package_names
 # QA buildpaths: no packaged file, the debug file and the sources included,
 # holds the source or the build directory.
 while read -r file; do
-    for path in "$S" "$B" "$work"; do
-        if grep -qF "$path" "$file"; then
-            fail "$file holds the build path $path"
-        fi
-    done
+    check_no_build_paths "$file"
 done < <(find "$split" -type f)
 
 rm -rf "$rootfs"
@@ -351,5 +397,4 @@ cp -a "$shipped" "$rootfs$plugin_dir/"
 add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"

@@ -56,6 +56,7 @@ isa_release_6() { poke "$1" "$(($(segment_offset "$1" ABIFLAGS) + 3))" 06; }
 with_mips16() { set_ases "$1" 00 00 04 00; }
 with_dsp() { set_ases "$1" 00 00 00 01; }
 with_mips16_and_dsp() { set_ases "$1" 00 00 04 01; }
+with_vz() { set_ases "$1" 00 00 01 00; }
 # The ABI flags program header made PT_NULL.
 no_abi_flags_segment() {
     local phoff phnum
@@ -76,11 +77,12 @@ cases=(
     "with_mips16_and_dsp|DSP ASE, MIPS16 ASE|"
     "keeps_sections|None|is not stripped"
     "fp_abi_double|None|does not declare FP ABI \"Hard or soft float\": it declares FP ABI 1"
-    "isa_release_6|None|is built for ${isa%%r*}r6, not $isa"
-    "with_mips16|None|ASEs are 0x400, not 0 (None)"
-    "with_dsp|MIPS16 ASE|ASEs are 0x1, not 0x400 (MIPS16 ASE)"
-    "with_mips16_and_dsp|MIPS16 ASE|ASEs are 0x401, not 0x400 (MIPS16 ASE)"
-    "intact|MIPS16 ASE|ASEs are 0, not 0x400 (MIPS16 ASE)"
+    "isa_release_6|None|is not built for $isa: it is built for ${isa%%r*}r6"
+    "with_mips16|None|ASEs are \"MIPS16 ASE\", not \"None\""
+    "with_dsp|MIPS16 ASE|ASEs are \"DSP ASE\", not \"MIPS16 ASE\""
+    "with_mips16_and_dsp|MIPS16 ASE|ASEs are \"DSP ASE, MIPS16 ASE\", not \"MIPS16 ASE\""
+    "with_vz|None|ASEs are \"0x100\", not \"None\""
+    "intact|MIPS16 ASE|ASEs are \"None\", not \"MIPS16 ASE\""
     "intact|SIMD ASE|no ASE is named SIMD ASE"
     "no_abi_flags_segment|None|has no MIPS ABI flags segment"
     "text_relocations|None|has text relocations"
