@@ -17,12 +17,16 @@
 # its build tree (tests-left-out.txt, as the firmware builds record their
 # checks): a step that left out any, for all its tests passed, fails, and
 # its record is shown. Every step runs even when an earlier one failed; the
-# exit status says whether all passed.
+# exit status says whether all passed. The build jobs are
+# CMAKE_BUILD_PARALLEL_LEVEL's, by default one a processor: every build,
+# the sub-builds of the C libraries and kernels and the firmware builds
+# included, takes that limit, and each test run as many tests at once.
 # Usage: test-all.sh
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 steps=(default native native-clang native-release mips mips-release mips-debug
        mips-clang mips-clang-release sanitizers valgrind fuzz format
        firmware-openwrt firmware-buildroot firmware-yocto)
@@ -30,8 +34,8 @@ steps=(default native native-clang native-release mips mips-release mips-debug
 run_step() {
     case $1 in
     default)  # the plain CMake way, without a preset or a build type
-        cmake -B build/default --fresh && cmake --build build/default --parallel "$(nproc)" &&
-            ctest --test-dir build/default --output-on-failure --parallel 8 ;;
+        cmake -B build/default --fresh && cmake --build build/default &&
+            ctest --test-dir build/default --output-on-failure --parallel "$CMAKE_BUILD_PARALLEL_LEVEL" ;;
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
     fuzz) scripts/fuzz.sh ;;

@@ -7,6 +7,8 @@
 # are there, whatever else DIR holds (the kernels of an older KEY) goes.
 # Usage: build-kernels.sh TARBALL FRAGMENT CROSS_COMPILE DIR KEY SIZE_KIB...
 #   CROSS_COMPILE: the prefix of the cross gcc and binutils (mips-linux-gnu-)
+# The kernels' makes share the caller's jobserver (cmake/sub-build.sh runs
+# it so); without one each runs a job at a time.
 set -euo pipefail
 [ $# -ge 6 ] || { echo "usage: $0 TARBALL FRAGMENT CROSS_COMPILE DIR KEY SIZE_KIB..." >&2; exit 2; }
 
@@ -27,8 +29,6 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/source"
 xz -T0 -dc "$tarball" | tar -x -C "$scratch/source" --strip-components=1
 
-# Each build takes an equal share of the cores.
-jobs=$((($(nproc) + ${#sizes[@]} - 1) / ${#sizes[@]}))
 build() {
     local size=$1 build_dir=$scratch/$1
     local kernel_make=(make -C "$scratch/source" ARCH=mips CROSS_COMPILE="$cross_compile" O="$build_dir")
@@ -43,7 +43,7 @@ build() {
         "$fragment" "$build_dir/page-size.config" | while read -r line; do
         grep -qxF "$line" "$build_dir/.config" || { echo "build-kernels: $line does not hold in .config" >&2; exit 1; }
     done
-    "${kernel_make[@]}" -j"$jobs" vmlinux
+    "${kernel_make[@]}" vmlinux
 }
 
 for size in "${sizes[@]}"; do
