@@ -103,5 +103,6 @@ if [ "$excess" -gt "$budget" ]; then
     exit 1
 fi
 if [ "$excess" -lt "$budget" ]; then
-    echo "NOTICE: $((budget - excess)) fewer than the budget of $counter; record the fall with bench/renew-read-budget.sh"
+    echo "NOTICE: $((budget - excess)) fewer than the budget of $counter in $budget_file," \
+        "which bench/renew-read-budget.sh renews from the builds it counts"
 fi

@@ -1,5 +1,5 @@
 # Sub-builds: another project's make (a C library, the kernels) run by a
-# custom command, kept to the build's job limit (docs/device.md#sub-builds).
+# custom command, kept to the build's job limit (docs/device.md#sub-builds-and-the-job-limit).
 # A Makefiles generator's make passes its jobserver to the sub-build; under
 # Ninja, which has none, the sub-builds run one at a time in the pool
 # sub_build, sharing MESH_SUB_BUILD_JOBS jobs.

@@ -66,7 +66,7 @@ UCLIBC_EXTRA_CFLAGS=\"$cflags\""
         echo "$config" >"$build/.config" &&
         make -C "$build" olddefconfig &&
         make -C "$build" &&
-        MAKEFLAGS= make -C "$build" install DESTDIR="$root"
+        MAKEFLAGS='' make -C "$build" install DESTDIR="$root"
 } >"$log" 2>&1 || {
     tail -40 "$log" >&2
     exit 1
