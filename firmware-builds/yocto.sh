@@ -93,11 +93,11 @@ check_recipe() {
 }
 
 check_layer_series
-recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
-version=${recipe##*_}
-version=${version%.bb}
-[ "$version" = "$(project_version)" ] ||
-    fail "the recipe's version $version is not the project's version $(project_version)"
+recipe=$recipe_dir/mesh-plugin_git.bb
+# A build from git is the project's version and "+git" (a snapshot).
+version=$(recipe_variable PV)
+[ "$version" = "$(project_version)+git" ] ||
+    fail "the recipe's PV $version is not the project's version $(project_version) and +git"
 check_recipe
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
 # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's

@@ -4,7 +4,7 @@
 #
 ################################################################################
 
-MESH_PLUGIN_VERSION = 0
+MESH_PLUGIN_VERSION = 1.0.0
 # The checkout that holds this external tree (BR2_EXTERNAL=CHECKOUT/packaging/buildroot).
 MESH_PLUGIN_SITE = $(BR2_EXTERNAL_MESH_PLUGIN_PATH)/../..
 MESH_PLUGIN_SITE_METHOD = local

@@ -4,6 +4,8 @@ setting, and whether the topology-trace capture runs, to the control manager \
 pelnor, which loads it from its plug-in directory, ${libdir}."
 HOMEPAGE = "https://git.example.com/pelnor/mesh-plugin"
 SECTION = "net"
+# The project's version, built from a commit of its git repository.
+PV = "1.0.0+git"
 LICENSE = "CLOSED"
 
 # The project's git repository and the commit to build, which the integrator
