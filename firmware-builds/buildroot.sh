@@ -138,6 +138,23 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
 EOF
 }
 
+# support/download/check-hash: FILE, named NAME in the package's hash file,
+# must match each of its hashes there, and have one.
+check_hash() {
+    local file=$1 name=$2 hash_file=$external/package/mesh-plugin/mesh-plugin.hash kind expected listed
+    local found=no
+    while read -r kind expected listed; do
+        [ "$listed" = "$name" ] || continue
+        case $kind in
+        sha256) [ "$(sha256sum <"$file" | cut -d' ' -f1)" = "$expected" ] ||
+            fail "ERROR: $name has wrong sha256 hash (expected $expected)" ;;
+        *) fail "ERROR: unknown hash type $kind for $name" ;;
+        esac
+        found=yes
+    done < <(grep -v '^#' "$hash_file" | grep -v '^$')
+    [ "$found" = yes ] || fail "ERROR: No hash found for $name"
+}
+
 # The package's menu entry, as Buildroot's kconfig reads the external tree
 # (Debian's kconfiglib, which imports under /usr/bin/python3).
 if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
@@ -175,6 +192,12 @@ mkdir -p "$staging" "$target" "$source"
 # shellcheck disable=SC2086 # the exclusions are a list of words
 run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
 [ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
+# legal-info: each licence file the package names, checked by its hash.
+license_files=$(package_variable MESH_PLUGIN_LICENSE_FILES)
+[ -n "$license_files" ] || fail "the package names no MESH_PLUGIN_LICENSE_FILES"
+for file in $license_files; do
+    check_hash "$source/$file" "$file"
+done
 
 # The package infrastructure's configure, build and installs.
 (

@@ -144,6 +144,13 @@ cmake_binary_dir=$(recipe_make print-CMAKE_BINARY_DIR)
 package_options=$(recipe_make print-CMAKE_OPTIONS)
 rm -rf "$pkg_build_dir"
 recipe_make prepare
+# The licence files the package names, which the image's licence list takes
+# from the prepared source.
+license_files=$(recipe_make print-PKG_LICENSE_FILES)
+[ -n "$license_files" ] || fail "the package names no PKG_LICENSE_FILES"
+for file in $license_files; do
+    [ -f "$pkg_build_dir/$file" ] || fail "the package's licence file $file is not in its source"
+done
 
 # rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CPPFLAGS, TARGET_LDFLAGS.
 # The build directory's map is a macro map, -fmacro-prefix-map (iremap), unless

@@ -92,6 +92,28 @@ check_recipe() {
         fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
 }
 
+# The licence as the parse and do_populate_lic take it: a LicenseRef- to a
+# file in the source SOURCE, named as the flag of both names the series look
+# it up by, and each file of LIC_FILES_CHKSUM with its md5.
+check_license() {
+    local source=$1 license name flag file entry checksum
+    license=$(recipe_variable LICENSE)
+    [[ $license == LicenseRef-* ]] ||
+        fail "the recipe's LICENSE \"$license\" is no LicenseRef- to the project's licence file"
+    name=${license#LicenseRef-}
+    for flag in "$license" "$name"; do
+        file=$(recipe_variable "NO_GENERIC_LICENSE[$flag]")
+        [ -n "$file" ] || fail "LICENSE contains a reference to license(s) $flag for which no generic license was found"
+        [ -f "$source/$file" ] || fail "the recipe's licence file $file for $flag is not in its source"
+    done
+    entry=$(recipe_variable LIC_FILES_CHKSUM)
+    [[ $entry =~ ^file://([^;]+)\;md5=([0-9a-f]{32})$ ]] ||
+        fail "the recipe's LIC_FILES_CHKSUM \"$entry\" is not one file with its md5"
+    file=${BASH_REMATCH[1]} checksum=${BASH_REMATCH[2]}
+    [ "$(md5sum <"$source/$file" | cut -d' ' -f1)" = "$checksum" ] ||
+        fail "LIC_FILES_CHKSUM: The md5 checksum of $file is not $checksum"
+}
+
 check_layer_series
 recipe=$recipe_dir/mesh-plugin_git.bb
 # A build from git is the project's version and "+git" (a snapshot).
@@ -163,6 +185,7 @@ list(APPEND CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
 EOF
 }
 
+check_license "$S"
 rm -rf "$workdir"
 mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
 make_cross_tools "$cross" ""

@@ -11,6 +11,7 @@ MESH_PLUGIN_SITE_METHOD = local
 # The checkout's own build trees stay behind; version control does anyway.
 MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS = --exclude /build
 MESH_PLUGIN_LICENSE = PROPRIETARY
+MESH_PLUGIN_LICENSE_FILES = LICENSE
 MESH_PLUGIN_REDISTRIBUTE = NO
 # The module runs in the host's process: nothing links against it, but the
 # staging copy keeps its symbols for debugging.

@@ -6,7 +6,14 @@ HOMEPAGE = "https://git.example.com/pelnor/mesh-plugin"
 SECTION = "net"
 # The project's version, built from a commit of its git repository.
 PV = "1.0.0+git"
-LICENSE = "CLOSED"
+# Proprietary, under the terms of the project's own licence file. The file
+# is named under the whole reference and under the name after LicenseRef-:
+# scarthgap and wrynose look the flag up by the one, later series by the
+# other.
+LICENSE = "LicenseRef-mesh-plugin-proprietary"
+NO_GENERIC_LICENSE[LicenseRef-mesh-plugin-proprietary] = "LICENSE"
+NO_GENERIC_LICENSE[mesh-plugin-proprietary] = "LICENSE"
+LIC_FILES_CHKSUM = "file://LICENSE;md5=639ad3a0a67484c7c02892cba819cf03"
 
 # The project's git repository and the commit to build, which the integrator
 # sets in local.conf or a .bbappend, e.g.
