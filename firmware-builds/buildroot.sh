@@ -239,5 +239,5 @@ add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"
 load_on_userland "$target" "$cpu"
 
-check_flash_size "$shipped"
+check_flash_size "${cross}readelf" "$shipped"
 QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"

@@ -145,6 +145,22 @@ check_shipped_module() {
     if has_symbol_table "$readelf" "$module"; then
         fail "$module is not stripped"
     fi
+    check_package_note "$readelf" "$module"
+}
+
+# The package-metadata note that READELF finds in MODULE's note segment, one
+# line: its owner, size and JSON.
+package_note() {
+    "$1" -nW "$2" | awk '$3 == "FDO_PACKAGING_METADATA" { print $1, $2; sub(/.*Packaging Metadata: /, ""); print; exit }'
+}
+
+# The module names its release, as the project's version, after the
+# system's strip.
+check_package_note() {
+    local readelf=$1 module=$2 expected note
+    expected="\"name\":\"mesh-plugin\",\"version\":\"$(project_version)\""
+    note=$(package_note "$readelf" "$module" | sed -n 2p)
+    [[ $note == "{$expected"* ]] || fail "$module does not name its release {$expected...}: \"$note\""
 }
 
 # The project's linkage check of a shipped module, READELF's, built with a
@@ -157,13 +173,18 @@ check_linkage() {
         "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
 }
 
-# Prints the module's size and its size as a squashfs image keeps it;
-# fails above the flash budget.
+# Prints READELF's MODULE's size, its size as a squashfs image keeps it and
+# the package note's share; fails above the flash budget.
 check_flash_size() {
-    local module=$1 size compressed
+    local readelf=$1 module=$2 size compressed json_size note_size
     size=$(stat -c %s "$module")
     compressed=$(xz -9 -c "$module" | wc -c)
-    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)"
+    # The note's header (12 bytes), its owner "FDO" (4) and its JSON, padded
+    # to 4 bytes.
+    json_size=$(package_note "$readelf" "$module" | awk 'NR == 1 { print $2 }')
+    note_size=$((16 + (json_size + 3) / 4 * 4))
+    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)," \
+        "$note_size bytes of them the package note"
     [ "$compressed" -le "$flash_budget" ] || fail "the compressed module exceeds $flash_budget bytes"
 }
 

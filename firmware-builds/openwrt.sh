@@ -226,6 +226,6 @@ cp -a "$ipkg_dir/." "$rootfs/"
 add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
+check_flash_size "${cross}readelf" "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
     "$cmake_binary_dir/src/pelnor-plugin/$module_name"

@@ -274,5 +274,5 @@ cp -a "$shipped" "$rootfs$plugin_dir/"
 add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "$shipped"
+check_flash_size "${cross}readelf" "$shipped"
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"

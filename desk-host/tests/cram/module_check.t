@@ -24,6 +24,7 @@ matched with patterns:
   soname:     libmesh_plugin.so.0
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    mesh-plugin [0-9]+\.[0-9]+\.[0-9]+(, commit [0-9a-f]{40})? (re)
   exports:    MeshPlugin_Register
   imports:    * and * more (glob)
   sections:   sound
@@ -39,6 +40,15 @@ form has it whole, the host's functions among it:
   > print(all(name in imports for name in ["pidfile_read", "zicmd_docommand", "slab_dstrdup"]))'
   True
 
+The module names its release in its package-metadata note, which the build
+wrote from the project's version and the commit of its source; the JSON
+form gives the note's fields as they are:
+
+  $ deskhost -o json inspect "$MODULE" | python3 -c '
+  > import json, os, sys; package = json.load(sys.stdin)["package"]
+  > print(package == json.loads(os.environ["MODULE_PACKAGE_METADATA"]), sorted(package))'
+  True ['commit', 'name', 'version']
+
 Without a file, inspect reads the module deskhost would load:
 
   $ deskhost inspect | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
@@ -50,6 +60,7 @@ Without a file, inspect reads the module deskhost would load:
   soname:     libmesh_plugin.so.0
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    mesh-plugin [0-9]+\.[0-9]+\.[0-9]+(, commit [0-9a-f]{40})? (re)
   exports:    MeshPlugin_Register
   imports:    * and * more (glob)
   sections:   sound
@@ -70,6 +81,7 @@ MeshPlugin_Register:
   soname:     (none)
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    (none)
   exports:    MeshPlugin_Unregister
   imports:    * (glob)
   sections:   sound
@@ -99,5 +111,5 @@ With -o json, the same as one object: the refusals one by one, and "ok"
 as the verdict:
 
   $ deskhost -o json inspect fixtures/no_register.so
-  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","exports":["MeshPlugin_Unregister"],"imports":[*],"sections":"sound","entries":"not checked: no MeshPlugin_Register","warnings":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
+  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","package":{},"exports":["MeshPlugin_Unregister"],"imports":[*],"sections":"sound","entries":"not checked: no MeshPlugin_Register","warnings":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
   [1]
