@@ -23,15 +23,11 @@ jobs=$(nproc)
 
 # The project's version and home, which every recipe names, and the CMake
 # it needs.
-project_version() {
-    sed -n 's/^project(mesh_plugin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
-}
-project_homepage() {
-    sed -n 's/^project(mesh_plugin .*HOMEPAGE_URL "\([^"]*\)".*/\1/p' "$source_dir/CMakeLists.txt"
-}
-project_cmake_minimum() {
-    sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
-}
+# shellcheck source=scripts/project-facts.sh
+source "$source_dir/scripts/project-facts.sh"
+project_version() { project_version_of <"$source_dir/CMakeLists.txt"; }
+project_homepage() { project_homepage_of <"$source_dir/CMakeLists.txt"; }
+project_cmake_minimum() { project_cmake_minimum_of <"$source_dir/CMakeLists.txt"; }
 
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
@@ -158,7 +154,7 @@ package_note() {
 # system's strip.
 check_package_note() {
     local readelf=$1 module=$2 expected note
-    expected="\"name\":\"mesh-plugin\",\"version\":\"$(project_version)\""
+    expected="\"name\":\"$package_name\",\"version\":\"$(project_version)\""
     note=$(package_note "$readelf" "$module" | sed -n 2p)
     [[ $note == "{$expected"* ]] || fail "$module does not name its release {$expected...}: \"$note\""
 }
