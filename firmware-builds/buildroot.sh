@@ -19,10 +19,10 @@
 # hardening and PIE options as it does. Debian's compiler is not
 # sysroot-style, so neither the wrapper nor the toolchain file names a
 # sysroot.
-# Usage: buildroot.sh
+# Usage: buildroot.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
 work=$work_root/buildroot
 external=$packaging/buildroot

@@ -29,11 +29,20 @@ project_version() { project_version_of <"$source_dir/CMakeLists.txt"; }
 project_homepage() { project_homepage_of <"$source_dir/CMakeLists.txt"; }
 project_cmake_minimum() { project_cmake_minimum_of <"$source_dir/CMakeLists.txt"; }
 
+# A step builds the recipes of packaging/, or with --release DIR (which the
+# sourcing step's own arguments give) the release form in DIR that
+# release-form.sh makes: the release's recipes and its archive.
+release=""
+if [ "${1:-}" = --release ] && [ $# -eq 2 ]; then
+    release=$(cd "$2" && pwd)
+    shift 2
+fi
+
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
 # same line in the record of this run, tests-left-out.txt in the system's
 # work tree, which the test command reads.
-left_out_record=$work_root/$(basename "$0" .sh)/tests-left-out.txt
+left_out_record=$work_root/$(basename "$0" .sh)${release:+-release}/tests-left-out.txt
 rm -f "$left_out_record"
 leave_out_check() {
     local missing=$1 package=$2 check=$3 line

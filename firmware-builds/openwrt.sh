@@ -11,13 +11,13 @@
 # strip. The toolchain is musl, built once into the work tree from Debian's
 # source with Debian's cross compiler, and a C++ run time holding just the
 # one-time guard, since Debian has no musl C++ run time.
-# Usage: openwrt.sh
+# Usage: openwrt.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
 work=$work_root/openwrt
-recipe_dir=$packaging/openwrt/mesh-plugin
+recipe_dir=${release:-$packaging}/openwrt/mesh-plugin
 cpu=24Kc
 isa=MIPS32r2 ases="MIPS16 ASE"
 # The C library's build, as the toolchain's.
@@ -29,9 +29,11 @@ hardening_cflags="-Wformat -Werror=format-security -fstack-protector -D_FORTIFY_
 staging_dir=$work/staging_dir
 toolchain=$staging_dir/toolchain-mips_24kc_gcc-12_musl
 staging=$staging_dir/target-mips_24kc_musl
-build_dir=$work/build_dir/target-mips_24kc_musl
+# The release form builds beside the checkout's, with the same toolchain.
+build_dir=$work/build_dir/target-mips_24kc_musl${release:+-release}
 cross=$toolchain/bin/mips-openwrt-linux-musl-
-rootfs=$work/root-ath79
+rootfs=$work/root-ath79${release:+-release}
+dl_dir=$work/dl
 include_stubs=$work/include-stubs
 
 # musl, built once: kept while its flags and its build script stay the same.
@@ -64,6 +66,7 @@ make_include_stubs() {
     cat >"$include_stubs/rules.mk" <<EOF
 INCLUDE_DIR:=$include_stubs
 BUILD_DIR:=$build_dir
+DL_DIR:=$dl_dir
 INSTALL_DIR:=install -d -m0755
 CP:=cp -fpR
 EOF
@@ -78,6 +81,11 @@ IPKG_DIR:=$(PKG_BUILD_DIR)/ipkg-mips_24kc/$(PKG_NAME)
 DEP_FINDPARAMS:=-x "*/.svn*" -x ".*" -x "*:*" -x "*\!*" -x "* *" -x "*\\\#*" -x "*/.*_check" -x "*/.*.swp" -x "*/.pkgdir*"
 find_md5=find $(wildcard $(1)) -type f $(patsubst -x,-and -not -path,$(DEP_FINDPARAMS) $(2)) -printf "%p%T@\n" | sort | md5sum | cut -d' ' -f1
 STAMP_PREPARED=$(PKG_BUILD_DIR)/.prepared_$(shell $(call find_md5,${CURDIR} $(PKG_FILE_DEPENDS),))
+# The default prepare, which a package may replace: its archive unpacked
+# beside the build directory, whose name its top folder is.
+define Build/Prepare
+	xzcat $(DL_DIR)/$(PKG_SOURCE) | tar -C $(PKG_BUILD_DIR)/.. -xf -
+endef
 BuildPackage=$(eval $(call package_steps,$(1)))
 define package_steps
 $$(STAMP_PREPARED):
@@ -95,6 +103,23 @@ EOF
     cat >"$include_stubs/cmake.mk" <<'EOF'
 CMAKE_BINARY_DIR=$(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
 EOF
+}
+
+# scripts/download.pl: the archive fetched (here from the release's folder,
+# as from a mirror) into a temporary file, kept in DL_DIR only when its
+# sha256 is PKG_HASH.
+download_source() {
+    local file hash found
+    file=$(recipe_make print-PKG_SOURCE) hash=$(recipe_make print-PKG_HASH)
+    mkdir -p "$dl_dir"
+    rm -f "$dl_dir/$file"
+    cp "$release/$file" "$dl_dir/$file.dl"
+    found=$(sha256sum <"$dl_dir/$file.dl" | cut -d' ' -f1)
+    if [ "$found" != "$hash" ]; then
+        rm -f "$dl_dir/$file.dl"
+        fail "Hash of the downloaded file does not match (file: $found, requested: $hash) - deleting download."
+    fi
+    mv "$dl_dir/$file.dl" "$dl_dir/$file"
 }
 
 recipe_make() {
@@ -136,7 +161,11 @@ version=$(recipe_make print-PKG_VERSION)
     fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
 [ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
 grep -qxF "  URL:=$(project_homepage)" "$recipe_dir/Makefile" || fail "the package's URL is not $(project_homepage)"
-check_rebuild_after_edit
+if [ -z "$release" ]; then
+    check_rebuild_after_edit
+else
+    download_source
+fi
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
@@ -227,5 +256,8 @@ add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
 check_flash_size "${cross}readelf" "$shipped"
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
     "$cmake_binary_dir/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" openwrt

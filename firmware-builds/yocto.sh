@@ -17,10 +17,10 @@
 #   EXTERNALSRC:pn-mesh-plugin = "CHECKOUT"
 # which takes S from there and B in the work directory. Debian's compiler is
 # not sysroot-style, so no --sysroot is passed.
-# Usage: yocto.sh
+# Usage: yocto.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
 work=$work_root/yocto
 layer=$packaging/yocto/meta-mesh-plugin
