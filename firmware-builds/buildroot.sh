@@ -24,8 +24,8 @@
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
-work=$work_root/buildroot
-external=$packaging/buildroot
+work=$work_root/buildroot${release:+-release}
+external=${release:-$packaging}/buildroot
 cpu=24Kf
 isa=MIPS32r2 ases=None
 # BR2_GCC_TARGET_ARCH, and the wrapper's options for the target: the ABI, NaN
@@ -167,9 +167,15 @@ fi
 version=$(package_variable MESH_PLUGIN_VERSION)
 [ "$version" = "$(project_version)" ] ||
     fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
-[ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
 site=$(package_variable MESH_PLUGIN_SITE)
-rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
+if [ -z "$release" ]; then
+    [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+    rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
+else
+    [ -z "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] || fail "the release's package does not download its archive"
+    archive=$(package_variable MESH_PLUGIN_SOURCE)
+    dl_dir=$work/dl/mesh-plugin
+fi
 package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
 source=$output/build/mesh-plugin-$version
 if [ "$(package_variable MESH_PLUGIN_SUPPORTS_IN_SOURCE_BUILD)" = NO ]; then
@@ -188,10 +194,21 @@ rm -rf "$output"
 make_toolchain_wrapper
 make_toolchain_file
 mkdir -p "$staging" "$target" "$source"
-# The local site method's rsync; the checkout's build trees must stay behind.
-# shellcheck disable=SC2086 # the exclusions are a list of words
-run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
-[ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
+if [ -z "$release" ]; then
+    # The local site method's rsync; the checkout's build trees must stay behind.
+    # shellcheck disable=SC2086 # the exclusions are a list of words
+    run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
+    [ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
+else
+    # The archive as found in BR2_DL_DIR/mesh-plugin: dl-wrapper downloads
+    # no file that is there and matches its hashes, and one that does not
+    # match it cannot download again offline. Then the extract step.
+    rm -rf "$dl_dir"
+    mkdir -p "$dl_dir"
+    cp "$release/$archive" "$dl_dir/"
+    check_hash "$dl_dir/$archive" "$archive"
+    xzcat "$dl_dir/$archive" | run tar --strip-components=1 -C "$source" --no-same-owner --no-same-permissions -xf -
+fi
 # legal-info: each licence file the package names, checked by its hash.
 license_files=$(package_variable MESH_PLUGIN_LICENSE_FILES)
 [ -n "$license_files" ] || fail "the package names no MESH_PLUGIN_LICENSE_FILES"
@@ -240,4 +257,7 @@ add_device_host "$target" "${cross}gcc" "$target_cflags"
 load_on_userland "$target" "$cpu"
 
 check_flash_size "${cross}readelf" "$shipped"
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" buildroot
