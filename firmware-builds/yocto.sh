@@ -22,8 +22,8 @@
 source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
-work=$work_root/yocto
-layer=$packaging/yocto/meta-mesh-plugin
+work=$work_root/yocto${release:+-release}
+layer=${release:-$packaging}/yocto/meta-mesh-plugin
 recipe_dir=$layer/recipes-connectivity/mesh-plugin
 cpu=24Kf
 isa=MIPS32r2 ases=None
@@ -114,21 +114,67 @@ check_license() {
         fail "LIC_FILES_CHKSUM: The md5 checksum of $file is not $checksum"
 }
 
+# The release's recipe: the release's archive, by its sha256, and PV from the
+# file name, the project's version.
+check_release_recipe() {
+    local src_uri
+    src_uri=$(recipe_variable SRC_URI)
+    # shellcheck disable=SC2016 # the pattern holds bitbake's ${BP}, not the shell's
+    [[ $src_uri == https://*'/${BP}.tar.xz' ]] || fail "the release's SRC_URI \"$src_uri\" is not its archive"
+    [[ $(recipe_variable 'SRC_URI[sha256sum]') =~ ^[0-9a-f]{64}$ ]] ||
+        fail "the release's recipe gives no SRC_URI[sha256sum]"
+    [ "$(recipe_variable PV)" = "" ] || fail "the release's recipe sets PV itself"
+}
+
+# do_fetch and do_unpack of the release's archive, found in DL_DIR: the
+# fetcher checks it by SRC_URI[sha256sum] and, offline, cannot fetch it
+# again; it unpacks into UNPACKDIR, its top folder ${BP} being S.
+fetch_release() {
+    local url file expected found
+    # shellcheck disable=SC2016 # the pattern holds bitbake's ${BP}, not the shell's
+    url=$(recipe_variable SRC_URI | sed "s|\${BP}|$pn-$version|")
+    file=${url##*/} expected=$(recipe_variable 'SRC_URI[sha256sum]')
+    mkdir -p "$dl_dir" "$unpack_dir"
+    cp "$release/$file" "$dl_dir/"
+    found=$(sha256sum <"$dl_dir/$file" | cut -d' ' -f1)
+    [ "$found" = "$expected" ] ||
+        fail "Fetcher failure for URL: '$url'. Checksum mismatch!" \
+            "File: '$dl_dir/$file' has sha256 checksum '$found' when '$expected' was expected"
+    run tar -xJf "$dl_dir/$file" -C "$unpack_dir" --no-same-owner
+}
+
 check_layer_series
-recipe=$recipe_dir/mesh-plugin_git.bb
-# A build from git is the project's version and "+git" (a snapshot).
-version=$(recipe_variable PV)
-[ "$version" = "$(project_version)+git" ] ||
-    fail "the recipe's PV $version is not the project's version $(project_version) and +git"
-check_recipe
+if [ -z "$release" ]; then
+    recipe=$recipe_dir/mesh-plugin_git.bb
+    # A build from git is the project's version and "+git" (a snapshot).
+    version=$(recipe_variable PV)
+    [ "$version" = "$(project_version)+git" ] ||
+        fail "the recipe's PV $version is not the project's version $(project_version) and +git"
+    check_recipe
+else
+    recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
+    version=${recipe##*_}
+    version=${version%.bb}
+    [ "$version" = "$(project_version)" ] ||
+        fail "the release's recipe is of version $version, not the project's $(project_version)"
+    check_release_recipe
+fi
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
 # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
 files_pn=$(recipe_variable 'FILES:${PN}')
 
 pn=mesh-plugin
 workdir=$work/tmp/work/mips32r2-poky-linux/$pn/$version
-S=$source_dir
-B=$workdir/$pn-$version
+if [ -z "$release" ]; then
+    S=$source_dir
+    B=$workdir/$pn-$version
+else
+    # Without externalsrc: S in UNPACKDIR, B as cmake.bbclass sets it.
+    dl_dir=$work/downloads
+    unpack_dir=$workdir/sources
+    S=$unpack_dir/$pn-$version
+    B=$workdir/build
+fi
 D=$workdir/image
 PKGD=$workdir/package
 native_sysroot=$workdir/recipe-sysroot-native
@@ -185,9 +231,10 @@ list(APPEND CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES /usr/include)
 EOF
 }
 
-check_license "$S"
 rm -rf "$workdir"
 mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
+[ -z "$release" ] || fetch_release
+check_license "$S"
 make_cross_tools "$cross" ""
 make_toolchain_file
 
@@ -275,4 +322,7 @@ add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
 check_flash_size "${cross}readelf" "$shipped"
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" yocto

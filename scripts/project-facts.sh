@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the variables are for the scripts that source this
 # The project's facts as the top CMakeLists.txt states them (sourced): each
 # function reads that file's text on standard input, from a checkout or a
 # commit.

@@ -60,6 +60,7 @@ openwrt=$release/openwrt/$package_name/Makefile
 buildroot=$release/buildroot/package/$package_name
 yocto=$release/yocto/meta-mesh-plugin/recipes-connectivity/$package_name
 grep -qxF "PKG_HASH:=$sha256" "$openwrt" || fail "the OpenWrt package's PKG_HASH is not $sha256"
+# shellcheck disable=SC2016 # make's $(...), not the shell's
 grep -qxF 'PKG_SOURCE:=$(PKG_NAME)-$(PKG_VERSION).tar.xz' "$openwrt" || fail "the OpenWrt package names no PKG_SOURCE"
 grep -qxF "sha256  $sha256  $archive" "$buildroot/$package_name.hash" ||
     fail "the Buildroot package's hash file has no line for $archive"
