@@ -159,13 +159,33 @@ package_note() {
     "$1" -nW "$2" | awk '$3 == "FDO_PACKAGING_METADATA" { print $1, $2; sub(/.*Packaging Metadata: /, ""); print; exit }'
 }
 
-# The module names its release, as the project's version, after the
-# system's strip.
+# deskhost built for the desk from this source, once for every step and
+# again where the source changed, to read a shipped module as a firmware
+# engineer does; nothing where the build leaves it out (no JSON library).
+deskhost_program() {
+    local build=$work_root/deskhost
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_TESTING=ON >/dev/null
+    grep -q '^NLOHMANN_JSON_DIR:PATH=.*-NOTFOUND$' "$build/CMakeCache.txt" && return
+    cmake --build "$build" --target deskhost --parallel "$jobs" >/dev/null
+    echo "$build/desk-host/deskhost"
+}
+
+# The module names its release, the project's version, after the system's
+# strip: in its note segment, as deskhost inspect shows it.
 check_package_note() {
-    local readelf=$1 module=$2 expected note
+    local readelf=$1 module=$2 expected note deskhost line
     expected="\"name\":\"$package_name\",\"version\":\"$(project_version)\""
     note=$(package_note "$readelf" "$module" | sed -n 2p)
     [[ $note == "{$expected"* ]] || fail "$module does not name its release {$expected...}: \"$note\""
+    deskhost=$(deskhost_program)
+    if [ -z "$deskhost" ]; then
+        leave_out_check nlohmann/json.hpp nlohmann-json3-dev "deskhost inspect of the shipped module"
+        return
+    fi
+    line=$("$deskhost" inspect "$module" | grep '^package:') || true
+    [[ $line =~ ^package:\ +$package_name\ $(project_version)(,|$) ]] ||
+        fail "deskhost inspect does not show $module's release $package_name $(project_version): \"$line\""
+    echo "$line"
 }
 
 # The project's linkage check of a shipped module, READELF's, built with a

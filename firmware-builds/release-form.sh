@@ -33,7 +33,7 @@ expect_refusal() {
     fi
     grep -qi 'hash\|checksum' <<<"$(tail -n 3 <<<"$output")" ||
         fail "the $system step fails on $what, but not for its hash:" "$(tail -n 3 <<<"$output")"
-    echo "refused, as it must be, $what: $(grep -i 'hash\|checksum' <<<"$output" | tail -n 1)"
+    echo "refused, as it must be, $what: $(grep -i 'hash\|checksum' <<<"$output" | tail -n 1 | sed 's/^FAIL: //')"
 }
 
 # A damaged archive: one byte changed, halfway in.
