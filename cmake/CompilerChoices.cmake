@@ -33,7 +33,8 @@ endfunction()
 function(compiler_choices prefix)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FLAGS")
     set(flags ${arg_FLAGS})
-    if(CMAKE_CXX_COMPILER_TARGET)
+    # A target only for a compiler that takes one, as CMake compiles.
+    if(CMAKE_CXX_COMPILER_TARGET AND CMAKE_CXX_COMPILE_OPTIONS_TARGET)
         list(PREPEND flags ${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET})
     endif()
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -dM -E -x c++ /dev/null

@@ -763,11 +763,17 @@ std::optional<Inspection> inspect_file(const std::string &path, std::string &err
         return std::nullopt;
     }
     auto size = static_cast<size_t>(status.st_size);
-    Mapping mapping(size >= EI_NIDENT ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED,
-                    size);
+    if (size < EI_NIDENT) {
+        // Too short for an ELF header, which inspect_bytes says before it
+        // reads a byte; no mapping is made of a file that may be empty.
+        close(fd);
+        return inspect_bytes(nullptr, size, path, error);
+    }
+    Mapping mapping(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0), size);
+    int map_error = errno;
     close(fd);
     if (mapping.data() == MAP_FAILED) {
-        error = path + " is not an ELF file";
+        error = "cannot map " + path + ": " + std::strerror(map_error);
         return std::nullopt;
     }
     return inspect_bytes(mapping.data(), size, path, error);

@@ -102,10 +102,14 @@ add_device_host() {
 }
 
 # Loads the module from the plug-in directory of the userland ROOT on a core
-# of the given kind and drives it through its main paths.
+# of the given kind and drives it through its main paths, as the device
+# tests run a host (device-tests/run-host.sh): a host killed by a signal,
+# not started or still running after host_run_seconds fails.
+host_run_seconds=120
 load_on_userland() {
     local root=$1 cpu=$2
-    run qemu-mips -cpu "$cpu" -L "$root" "$root/usr/bin/device_host" "$plugin_dir/$module_name" ||
+    run "$source_dir/device-tests/run-host.sh" pass "$host_run_seconds" \
+        qemu-mips -cpu "$cpu" -L "$root" "$root/usr/bin/device_host" "$plugin_dir/$module_name" ||
         fail "the module does not work on the userland $root (-cpu $cpu)"
 }
 

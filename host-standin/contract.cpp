@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <iterator>
-#include <mutex>
+#include <sstream>
 #include <string_view>
-#include <tuple>
 
-#include "source_index.h"
+#include "statement_lines.h"
 
 namespace standin::contract {
 
@@ -16,21 +16,44 @@ namespace {
 constexpr char source_path[] = "src/pelnor-plugin/mesh_plugin";
 constexpr char endpoint[] = "meshd";
 
-#define LOG_PREFIX "[%s:%d] %s(): "
-constexpr char log_prefix[] = LOG_PREFIX;
-const char *const formats[] = {
-    LOG_PREFIX "Cached loop prevention state changed to %s",    LOG_PREFIX "Pelnor IPC endpoint is not set",
-    LOG_PREFIX "LoopPreventionState::UNKNOWN is not allowed",   LOG_PREFIX "Received line \"%s\"",
-    LOG_PREFIX "Received unknown loop prevention state \"%s\"",
+constexpr char log_prefix[] = "[%s:%d] %s(): ";
+constexpr char logging_callee[] = "MESH_LOG";
+
+// What the module logs, and the function that logs it.
+struct Logged {
+    const char *message;  // the format after its prefix
+    const char *function;
 };
-#undef LOG_PREFIX
+const Logged logged[] = {
+    {"Cached loop prevention state changed to %s", "set_loop_prevention_state"},
+    {"Pelnor IPC endpoint is not set", "zicmd_execute_command"},
+    {"LoopPreventionState::UNKNOWN is not allowed", "zicmd_set_loop_prevention_state"},
+    {"Received line \"%s\"", "zicmd_loop_prevention_state_data_ready"},
+    {"Received unknown loop prevention state \"%s\"", "zicmd_loop_prevention_state_data_ready"},
+};
+
 const char *const command_texts[] = {query_command, set_disabled_command, set_enabled_command};
 const char *const value_names[] = {"loop_prevention_state", "capture_topology_trace_is_running"};
 const char *const value_texts[] = {"0", "1", "2"};
 
 constexpr char copy_callee[] = "slab_dstrdup";
 constexpr char release_callee[] = "slab_cbcontext_free";
-constexpr char release_operation[] = "freeString";
+
+// The module's one call of `callee` in `operation`, whose statement is the
+// only one that opens with `lead` and the call.
+struct HostStringCall {
+    const char *operation;
+    const char *callee;
+    const char *lead;
+};
+const HostStringCall host_string_calls[] = {
+    {"getName", copy_callee, "*name = "},
+    {"getValue", copy_callee, "*text = "},
+    {"freeString", release_callee, "return "},
+};
+const HostStringCall &name_copy = host_string_calls[0];
+const HostStringCall &value_copy = host_string_calls[1];
+const HostStringCall &release_call = host_string_calls[2];
 
 template <size_t N>
 bool is_one_of(const std::string &text, const char *const (&texts)[N])
@@ -38,35 +61,57 @@ bool is_one_of(const std::string &text, const char *const (&texts)[N])
     return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
 }
 
-// The tags that passed so far, each as what it names (a message's format,
-// the operation of a copy or a release), its line and the function it
-// gives. A tag's verdict depends on nothing but the tag and the module's
-// source, so each is worked out once a process.
-class PassedTags {
-public:
-    bool contains(std::string_view what, int line, std::string_view function)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::find_if(passed_.begin(), passed_.end(), [&](const auto &tag) {
-                   return std::get<1>(tag) == line && std::get<0>(tag) == what &&
-                          std::get<2>(tag) == function;
-               }) != passed_.end();
+// A text as the source spells it in a string literal.
+std::string literal(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
     }
-    void add(std::string_view what, int line, std::string_view function)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        passed_.emplace_back(what, line, function);
-    }
+    return quoted + "\"";
+}
 
-private:
-    std::mutex mutex_;
-    std::vector<std::tuple<std::string, int, std::string>> passed_;
+// Where the statements of the tables stand in the module's source, found
+// once a process; never destroyed, as the stand-in's state.
+struct Statements {
+    source::StatementLines log_statements[std::size(logged)];
+    source::StatementLines host_string_statements[std::size(host_string_calls)];
 };
 
-PassedTags &passed_tags()
+const Statements &statements()
 {
-    static auto *const tags = new PassedTags;
-    return *tags;
+    static const Statements *const found = [] {
+        auto *read = new Statements;
+        std::ifstream file(MESH_PLUGIN_SOURCE);
+        std::ostringstream text;
+        text << file.rdbuf();
+        const std::string source = text.str();
+        for (size_t row = 0; row < std::size(logged); ++row)
+            read->log_statements[row] = source::find_statement(source, literal(logged[row].message),
+                                                               logging_callee);
+        for (size_t row = 0; row < std::size(host_string_calls); ++row) {
+            const HostStringCall &call = host_string_calls[row];
+            read->host_string_statements[row] = source::find_statement(
+                source, std::string(call.lead) + call.callee + "(", call.callee);
+        }
+        return read;
+    }();
+    return *found;
+}
+
+// Why a tag's `line` is not one of `statement`'s; empty if it is.
+std::string off_the_statement(int line, const source::StatementLines &statement)
+{
+    if (!statement.error.empty())
+        return std::string("the module's source ") + MESH_PLUGIN_SOURCE + ": " + statement.error;
+    if (line >= statement.first && line <= statement.last)
+        return {};
+    std::string lines = std::to_string(statement.first);
+    if (statement.last != statement.first)
+        lines += "-" + std::to_string(statement.last);
+    return std::string(MESH_PLUGIN_SOURCE) + ":" + lines + " (" + statement.opening + ")";
 }
 
 // How long the "[file:line] function(): " that opens a log line's text is,
@@ -87,30 +132,16 @@ size_t tags_length(const LogEntry &entry)
     return length;
 }
 
-// Why `function` is not the function that holds `call`; empty if it is.
-std::string in_another_function(const source::Call &call, std::string_view function)
+// The row of the message whose format a log line gives; null for none.
+const Logged *logged_with(const std::string &format)
 {
-    if (call.function == function)
-        return {};
-    return module_source().where(call.first_line) + " is " +
-           (call.function.empty() ? "outside any function" : "in " + call.function + "()");
-}
-
-// Why a log line's tags do not name its message's logging statement and
-// the function that statement is in; empty if they do.
-std::string log_tag_breach(const LogEntry &entry, std::string_view message)
-{
-    const auto statement = module_source().call_at(entry.line, {"MESH_LOG", "MESH_LOG_TEXT"});
-    const auto line = [&] { return "tagged with line " + std::to_string(entry.line); };
-    if (statement.call == nullptr)
-        return line() + ", not a logging statement: " + statement.why;
-    const auto &literals = statement.call->literals;
-    if (std::find(literals.begin(), literals.end(), message) == literals.end())
-        return line() +
-               ", the statement of another message: " + module_source().where(statement.call->first_line);
-    if (std::string why = in_another_function(*statement.call, entry.function); !why.empty())
-        return "tagged with function " + entry.function + ", not the one its statement is in: " + why;
-    return {};
+    const std::string_view prefix = log_prefix;
+    if (format.compare(0, prefix.size(), prefix) != 0)
+        return nullptr;
+    const std::string_view message = std::string_view(format).substr(prefix.size());
+    const auto row = std::find_if(std::begin(logged), std::end(logged),
+                                  [&](const Logged &candidate) { return message == candidate.message; });
+    return row == std::end(logged) ? nullptr : row;
 }
 
 void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
@@ -122,15 +153,16 @@ void check_log(const LogEntry &entry, std::vector<std::string> &breaches)
         breach("context is not 0");
     if (entry.file != source_path)
         breach("tagged with file " + entry.file);
-    const auto format = std::find(std::begin(formats), std::end(formats), entry.format);
-    if (format == std::end(formats)) {
+    const Logged *message = logged_with(entry.format);
+    if (message == nullptr) {
         breach("format is not one of the module's: " + entry.format);
-    } else if (!passed_tags().contains(*format, entry.line, entry.function)) {
-        const std::string_view message = *format + sizeof log_prefix - 1;
-        if (const std::string why = log_tag_breach(entry, message); !why.empty())
-            breach(why);
-        else
-            passed_tags().add(*format, entry.line, entry.function);
+    } else {
+        const auto &statement = statements().log_statements[message - logged];
+        if (const std::string why = off_the_statement(entry.line, statement); !why.empty())
+            breach("tagged with line " + std::to_string(entry.line) + ", not its statement's: " + why);
+        if (entry.function != message->function)
+            breach("tagged with function " + entry.function + ", not " + message->function +
+                   ", which logs it");
     }
     if (tags_length(entry) == 0)
         breach("does not open with its tags");
@@ -155,48 +187,26 @@ void check_command(const Command &command, const void *module_object, std::vecto
         breach("context is not the one module object");
 }
 
-// The operation whose result a host copy of `text` is: the names are
-// getName's, the value texts getValue's; null for a text neither hands out.
-const char *operation_copying(const std::string &text)
+// A copy or release must be tagged with a line of `call`'s statement.
+void check_tag(const SlabCall &tagged, const HostStringCall &call, std::vector<std::string> &breaches)
 {
-    if (is_one_of(text, value_names))
-        return "getName";
-    if (is_one_of(text, value_texts))
-        return "getValue";
-    return nullptr;
+    const bool in_file = tagged.file == source_path;
+    const auto &statement = statements().host_string_statements[&call - host_string_calls];
+    const std::string why = in_file ? off_the_statement(tagged.line, statement) : "another file";
+    if (!why.empty())
+        breaches.push_back(std::string(call.callee) + " tagged " + tagged.file + ":" +
+                           std::to_string(tagged.line) + ", not its call in " + call.operation + ": " + why);
 }
 
-// A copy or release must be tagged with the line of the one call of
-// `callee` in `operation`.
-void check_tag(const SlabCall &call, const char *callee, const char *operation,
-               std::vector<std::string> &breaches)
-{
-    const bool in_file = call.file == source_path;
-    if (in_file && passed_tags().contains(callee, call.line, operation))
-        return;
-    std::string why;
-    if (!in_file) {
-        why = "another file";
-    } else if (const auto tagged = module_source().call_at(call.line, {callee}); tagged.call == nullptr) {
-        why = tagged.why;
-    } else {
-        why = in_another_function(*tagged.call, operation);
-    }
-    if (why.empty()) {
-        passed_tags().add(callee, call.line, operation);
-        return;
-    }
-    breaches.push_back(std::string(callee) + " tagged " + call.file + ":" + std::to_string(call.line) +
-                       ", not its call in " + operation + ": " + why);
-}
-
+// A host copy of a name is getName's, of a value text getValue's.
 void check_copy(const SlabCall &copy, std::vector<std::string> &breaches)
 {
-    const char *operation = operation_copying(copy.text);
-    if (operation == nullptr)
-        breaches.push_back("slab_dstrdup of \"" + copy.text + "\", which no operation hands out");
+    if (is_one_of(copy.text, value_names))
+        check_tag(copy, name_copy, breaches);
+    else if (is_one_of(copy.text, value_texts))
+        check_tag(copy, value_copy, breaches);
     else
-        check_tag(copy, copy_callee, operation, breaches);
+        breaches.push_back("slab_dstrdup of \"" + copy.text + "\", which no operation hands out");
 }
 
 // The records of one kind from `seen` on; `seen` moves past them.
@@ -209,13 +219,6 @@ std::vector<T> read_on(std::vector<T> (*records)(size_t), size_t &seen)
 }
 
 }  // namespace
-
-// Never destroyed, as the stand-in's state: read once a process.
-const source::Index &module_source()
-{
-    static const auto *const index = new source::Index(source::Index::read(MESH_PLUGIN_SOURCE));
-    return *index;
-}
 
 Message split(const LogEntry &entry)
 {
@@ -252,7 +255,7 @@ std::vector<std::string> Checker::breaches()
     for (const auto &copy : read_on(copies, copies_))
         check_copy(copy, found);
     for (const auto &release : read_on(releases, releases_))
-        check_tag(release, release_callee, release_operation, found);
+        check_tag(release, release_call, found);
     return found;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "source_index.h"
 #include "standin.h"
 #include "uimod.h"
 
@@ -28,9 +27,6 @@ struct Message {
 
 // The message of a recorded log line, without its prefix.
 Message split(const LogEntry &entry);
-
-// The module's source, which tells the lines and functions a tag may name.
-const source::Index &module_source();
 
 // The entries that do nothing but return their fixed result.
 struct ConstantHook {
@@ -54,20 +50,9 @@ extern const EmptyHook empty_hooks[3];
 // call it after every step.
 class Checker {
 public:
-    // One text for each breach: a stand-in fault; a log line whose format
-    // or prefix is not the module's, or whose tags name another line than
-    // the logging statement of its own message, or another function than
-    // the one that statement is in; a command that is not one of the three
-    // texts to "meshd" with zeros, both callbacks and the one module object;
-    // a host copy tagged with another line than the slab_dstrdup call of the
-    // operation that hands its text out (getName for the names, getValue for
-    // the value texts); a release tagged with another line than freeString's
-    // slab_cbcontext_free. The module's source tells the lines and the
-    // functions (source_index.h); a breach of a tag names the source line
-    // and why it is not the one. Empty when the module kept to all of it.
-    // Strings still held are the caller's to count (standin::live_strings()).
-    // A tag that passed once is not worked out again, and no text is built
-    // for what holds, so that a check after every step stays cheap.
+    // One text for each breach of what docs/checks.md ("The suite's host
+    // stand-in") lists; empty when the module kept to all of it. Strings
+    // still held are the caller's to count (standin::live_strings()).
     std::vector<std::string> breaches();
 
 private:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every check of the project: installs what is missing, then builds and
-# tests natively (without a preset or a build type, g++, clang, and the
-# release build with its benchmark smoke runs), for the MIPS target under
+# tests natively (without a preset or a build type, g++, g++ again from a
+# copy of the checkout whose path has a space, clang, and the release build
+# with its benchmark smoke runs), for the MIPS target under
 # qemu-mips (the test build, the firmware build, which also runs the module
 # on musl, uClibc-ng and soft-float userlands and boots it under
 # qemu-system-mips on kernels with 4, 16 and 64 KiB pages, the unoptimised
@@ -23,15 +24,35 @@ set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
-steps=(default native native-clang native-release mips mips-release mips-debug
+steps=(default native native-space native-clang native-release mips mips-release mips-debug
        mips-clang mips-clang-release sanitizers valgrind fuzz format
        firmware-openwrt firmware-buildroot firmware-yocto)
+
+# Where native-space copies the checkout and builds it: a path with a space.
+space_dir="build/sp ace"
+
+# Copies the checkout as git sees it, the committed tree with the work
+# tree's changes and its files not ignored, as a fresh clone would hold it,
+# to DIR, which it empties first.
+copy_checkout() {
+    rm -rf "$1" && mkdir -p "$1" &&
+        git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do
+            # A file deleted in the work tree is still in the index.
+            if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+        done | tar -c --null -T - | tar -x -C "$1"
+}
 
 run_step() {
     case $1 in
     default)  # the plain CMake way, without a preset or a build type
         cmake -B build/default --fresh && cmake --build build/default --parallel "$(nproc)" &&
             ctest --test-dir build/default --output-on-failure --parallel 8 ;;
+    native-space)  # native from a source and a build tree whose paths have a space
+        copy_checkout "$space_dir/src" &&
+            cmake -S "$space_dir/src" -B "$space_dir/build" --preset native --fresh &&
+            cmake --build "$space_dir/build" --parallel "$(nproc)" &&
+            ctest --test-dir "$space_dir/build" --output-on-failure --parallel 8 ;;
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
     fuzz) scripts/fuzz.sh ;;

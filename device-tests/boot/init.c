@@ -6,13 +6,16 @@
  * per check and a summary, and powers the machine off.
  *
  * The kernel hands the words after "--" on its command line to init, so each
- * boot names its list: -append "console=ttyS0 panic=-1 -- /checks/LIST".
+ * boot names its list, and may give each check's time limit in seconds:
+ * -append "console=ttyS0 panic=-1 -- /checks/LIST [SECONDS]".
  * A list holds one check a line, words separated by blanks:
  *   EXPECT NAME ROOT PROGRAM [ARGUMENT...]
- * EXPECT "pass": PROGRAM exits 0. EXPECT "fail": PROGRAM runs and then exits
- * otherwise or is killed by a signal (a module the loader refuses, or that
- * crashes it). Either fails when PROGRAM cannot be started, or outlasts the
- * time limit. PROGRAM runs in ROOTS/ROOT as its root directory.
+ * EXPECT "pass": PROGRAM exits 0. "fail": PROGRAM exits with another status
+ * (a module the loader refuses). "crash": PROGRAM is killed by SIGSEGV (a
+ * module that crashes the loader). A program killed by any other signal, or
+ * by SIGSEGV where it is to pass or fail, one that cannot be started and one
+ * that outlasts the time limit fail whatever is expected.
+ * PROGRAM runs in ROOTS/ROOT as its root directory.
  *
  * Setup that goes wrong is reported and ends the boot without a summary.
  */
@@ -43,10 +46,12 @@ static const char image_suffix[] = ".squashfs";
 static const char console[] = "/dev/console";
 
 enum {
-    time_limit_ms = 30000,
+    default_time_limit_s = 30,
     poll_interval_ms = 10,
     max_words = 16,
 };
+
+static long time_limit_s = default_time_limit_s;
 
 static int report_errno(const char *what, const char *path)
 {
@@ -211,12 +216,12 @@ static int run_in_root(const char *root, char **argv, char *outcome, size_t size
     close(report[0]);
 
     clock_gettime(CLOCK_MONOTONIC, &start);
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && elapsed_ms(&start) < time_limit_ms)
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && elapsed_ms(&start) < time_limit_s * 1000)
         nanosleep(&interval, NULL);
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        return snprintf(outcome, size, "still running after %d s, killed", time_limit_ms / 1000), -1;
+        return snprintf(outcome, size, "still running after %ld s, killed", time_limit_s), -1;
     }
     if (child_errno != 0)
         return snprintf(outcome, size, "not started: %s", strerror(child_errno)), -1;
@@ -227,24 +232,59 @@ static int run_in_root(const char *root, char **argv, char *outcome, size_t size
     return status;
 }
 
+static int exited_zero(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static int exited_nonzero(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+static int crashed(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+
+/* What EXPECT asks of a wait status, and how a line says what it asked. */
+struct expectation {
+    const char *word;
+    int (*holds)(int status);
+    const char *unmet;
+};
+
+static const struct expectation *find_expectation(const char *word)
+{
+    static const struct expectation expectations[] = {
+        {"pass", exited_zero, ", expected exit 0"},
+        {"fail", exited_nonzero, ", expected an exit other than 0"},
+        {"crash", crashed, ", expected SIGSEGV"},
+    };
+    for (size_t i = 0; i < sizeof expectations / sizeof expectations[0]; i++)
+        if (strcmp(word, expectations[i].word) == 0)
+            return &expectations[i];
+    return NULL;
+}
+
 /* One line of the list: 1 passed, 0 failed, -1 not a check. */
 static int run_check(char *line)
 {
     char *words[max_words + 1], *save = NULL, root[PATH_MAX], outcome[96];
-    int count = 0, status, expect_pass, passed;
-    const char *expected = "";
+    int count = 0, status, passed;
+    const struct expectation *expectation;
 
     for (char *word = strtok_r(line, " \t\n", &save); word != NULL && count < max_words;
          word = strtok_r(NULL, " \t\n", &save))
         words[count++] = word;
     if (count == 0 || words[0][0] == '#')
         return -1;
-    if (count < 4 || (strcmp(words[0], "pass") != 0 && strcmp(words[0], "fail") != 0)) {
+    expectation = find_expectation(words[0]);
+    if (count < 4 || expectation == NULL) {
         printf("init: FAIL %s (not a check: EXPECT NAME ROOT PROGRAM [ARGUMENT...])\n", words[0]);
         return 0;
     }
     words[count] = NULL;
-    expect_pass = strcmp(words[0], "pass") == 0;
 
     printf("init: run %s:", words[1]);
     for (int i = 3; i < count; i++)
@@ -252,15 +292,9 @@ static int run_check(char *line)
     printf("\n");
     snprintf(root, sizeof root, "%s/%s", roots_dir, words[2]);
     status = run_in_root(root, words + 3, outcome, sizeof outcome);
-    if (status == -1)
-        passed = 0;
-    else if (expect_pass)
-        passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    else
-        passed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (!passed && status != -1)
-        expected = expect_pass ? ", expected exit 0" : ", expected to fail";
-    printf("init: %s %s (%s%s)\n", passed ? "pass" : "FAIL", words[1], outcome, expected);
+    passed = status != -1 && expectation->holds(status);
+    printf("init: %s %s (%s%s)\n", passed ? "pass" : "FAIL", words[1], outcome,
+           passed || status == -1 ? "" : expectation->unmet);
     return passed;
 }
 
@@ -301,8 +335,10 @@ int main(int argc, char **argv)
 {
     if (mount_kernel_filesystems() == 0) {
         print_system();
-        if (argc != 2)
-            printf("init: no list of checks: the kernel's command line ends with -- LIST\n");
+        if (argc == 3)
+            time_limit_s = strtol(argv[2], NULL, 10);
+        if ((argc != 2 && argc != 3) || time_limit_s <= 0)
+            printf("init: no list of checks: the kernel's command line ends with -- LIST [SECONDS]\n");
         else if (mount_images() == 0 && share_firmware() == 0)
             run_checks(argv[1]);
     }

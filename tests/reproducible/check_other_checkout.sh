@@ -34,9 +34,10 @@ build_module() {
     local source=$1 build=$2 cache=$initial_cache
     if [ "$macro_prefix_map" = yes ]; then
         cache=$build.cmake
+        # The map is quoted in the flags, as a path with a space needs.
         printf '%s\n' "include([==[$initial_cache]==])" \
-            "set(CMAKE_CXX_FLAGS \"\${CMAKE_CXX_FLAGS} -fmacro-prefix-map=$source=mesh-plugin\" CACHE STRING \"\" FORCE)" \
-            >"$cache"
+            "string(APPEND CMAKE_CXX_FLAGS [==[ \"-fmacro-prefix-map=$source=mesh-plugin\"]==])" \
+            'set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}" CACHE STRING "" FORCE)' >"$cache"
     fi
     run "$cmake" -S "$source" -B "$build" -G "$generator" -C "$cache" -DBUILD_TESTING=OFF
     run "$cmake" --build "$build" --config "$config" --target mesh_plugin

@@ -32,7 +32,7 @@ With -o json every failure is a JSON object on standard output, beside the
 line on standard error: a module that does not load, a usage error
 (wherever -o stands), a session line not understood.
 
-  $ deskhost -q -o json -m $FIXTURES/no_register.so walk
+  $ deskhost -q -o json -m "$FIXTURES/no_register.so" walk
   deskhost: */no_register.so has no MeshPlugin_Register (glob)
   {"request":"walk","error":"*/no_register.so has no MeshPlugin_Register","ok":false} (glob)
   [1]

@@ -89,15 +89,29 @@ MeshPlugin_Register:
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister
   exit 1
 
-A file that is no ELF file, and one that is not there:
+A file that is no ELF file, one too short for an ELF header, one not there,
+and one that cannot be mapped (fail_mmap.so makes deskhost's mmap fail as a
+file system without mappings does; it is named through the link, as the
+loader splits LD_PRELOAD at spaces; AddressSanitizer's run time is then not
+the first library loaded, which its build lets pass):
 
   $ echo "not a shared object" >text.so
   $ deskhost inspect text.so
   deskhost: text.so is not an ELF file
   [1]
 
+  $ printf '\177ELF' >short.so
+  $ deskhost inspect short.so
+  deskhost: short.so is not an ELF file
+  [1]
+
   $ deskhost inspect missing.so
   deskhost: cannot read missing.so: No such file or directory
+  [1]
+
+  $ ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+  >   LD_PRELOAD=fixtures/fail_mmap.so deskhost inspect fixtures/no_register.so
+  deskhost: cannot map fixtures/no_register.so: No such device
   [1]
 
 The report goes to standard output, an error to standard error:

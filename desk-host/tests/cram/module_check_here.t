@@ -4,10 +4,10 @@ file. This holds natively and under the emulator alike.
 
 A module whose MeshPlugin_Register leaves an entry empty is refused:
 
-  $ deskhost inspect $FIXTURES/empty_entry.so | grep -E '^(entries|verdict):'
+  $ deskhost inspect "$FIXTURES/empty_entry.so" | grep -E '^(entries|verdict):'
   entries:    MeshPlugin_Register left getValue empty
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: *MeshPlugin_Register left getValue empty (glob)
-  $ deskhost -q -m $FIXTURES/empty_entry.so get 1
+  $ deskhost -q -m "$FIXTURES/empty_entry.so" get 1
   deskhost: MeshPlugin_Register left getValue empty
   [1]
 
@@ -17,10 +17,10 @@ would) is refused with how the load ended, where a request dies with it.
 The load ends on SIGSEGV; in a sanitizer's build its handler reports the
 crash and aborts or exits instead:
 
-  $ deskhost inspect $FIXTURES/crash_on_load.so 2>/dev/null | grep -E '^(entries|verdict):'
+  $ deskhost inspect "$FIXTURES/crash_on_load.so" 2>/dev/null | grep -E '^(entries|verdict):'
   entries:    not filled: loading it here ended with (signal 11 \(Segmentation fault\)|signal 6 \(Aborted\)|no result) (re)
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: (.*; )?loading it here ended with .* (re)
-  $ { deskhost -q -m $FIXTURES/crash_on_load.so get 1; } 2>/dev/null; echo "exit $?"
+  $ { deskhost -q -m "$FIXTURES/crash_on_load.so" get 1; } 2>/dev/null; echo "exit $?"
   exit (139|134|1) (re)
 
 The module with its section header table pointing past the end of the file
@@ -31,7 +31,7 @@ loads and serves, and inspect still finds its one export:
   > wide = data[4] == 2; order = "big" if data[5] == 2 else "little"
   > at, size = (40, 8) if wide else (32, 4)
   > data[at:at + size] = (0x7ffffff0).to_bytes(size, order); open("damaged.so", "wb").write(data)
-  > ' $MODULE
+  > ' "$MODULE"
   $ deskhost -q -m ./damaged.so get 1
   1 loop_prevention_state 2 (enabled)
   $ deskhost inspect damaged.so | grep -E '^(exports|sections|entries):'
@@ -45,7 +45,7 @@ header finds, is lost with the end of the file (the module cut inside
 e_type, after e_machine, and inside the program headers):
 
   $ for size in 17 40 200; do
-  >     head -c $size $MODULE > cut.so
+  >     head -c "$size" "$MODULE" > cut.so
   >     deskhost inspect cut.so | grep -E '^(type|sections|verdict):'
   > done
   type:       ELF type 0
@@ -61,6 +61,6 @@ e_type, after e_machine, and inside the program headers):
 A long list, such as the exports of deskhost itself, is summarised: a few
 names and how many follow, on lines of a readable length.
 
-  $ deskhost inspect $DESKHOST_PROGRAM | grep -E '^exports:' | grep -Eo ' and [0-9]+ more$' | sed 's/[0-9][0-9]*/N/'
+  $ deskhost inspect "$DESKHOST_PROGRAM" | grep -E '^exports:' | grep -Eo ' and [0-9]+ more$' | sed 's/[0-9][0-9]*/N/'
    and N more
-  $ deskhost inspect $DESKHOST_PROGRAM | awk 'length > 600 { print "too long:", substr($0, 1, 20) }'
+  $ deskhost inspect "$DESKHOST_PROGRAM" | awk 'length > 600 { print "too long:", substr($0, 1, 20) }'

@@ -8,7 +8,7 @@ the desk's cross compiler.
 A module as the firmware builds it, MIPS32 release 1 with the FP ABI "any",
 loads on every device:
 
-  $ deskhost inspect $FIXTURES/mips_release_1.so
+  $ deskhost inspect "$FIXTURES/mips_release_1.so"
   file:       */mips_release_1.so (glob)
   class:      ELF32
   byte order: big endian
@@ -32,7 +32,7 @@ reads in the GNU hash table's place; it counts the symbols as that loader
 does, and the module reads as the one above but for its name and build id:
 
   $ report() { deskhost inspect "$1" | grep -vE '^(file|build id):'; }
-  $ diff <(report $FIXTURES/mips_release_1.so) <(report $FIXTURES/mips_gnu_hash.so)
+  $ diff <(report "$FIXTURES/mips_release_1.so") <(report "$FIXTURES/mips_gnu_hash.so")
 
 The xhash table's chains are sized by the symbol count DT_MIPS_SYMTABNO,
 and a translation table after them names each hashed symbol. A count that
@@ -48,8 +48,8 @@ segment lies at file offset 0, so the table's address is its offset):
   > translation = table + 16 + 4 * word(table + 8) + 4 * word(table) + 4 * (word(count) - word(table + 4))
   > damaged = bytearray(data); damaged[translation:translation + 4] = word(count).to_bytes(4, "big"); open("unnamed.so", "wb").write(damaged)
   > data[count:count + 4] = (0x7ffffff0).to_bytes(4, "big"); open("overcount.so", "wb").write(data)
-  > ' $FIXTURES/mips_gnu_hash.so
-  $ for file in unnamed.so overcount.so; do deskhost inspect $file | grep -E '^(exports|verdict):'; done
+  > ' "$FIXTURES/mips_gnu_hash.so"
+  $ for file in unnamed.so overcount.so; do deskhost inspect "$file" | grep -E '^(exports|verdict):'; done
   exports:    (none)
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: no readable hash table: the loader finds no symbol
   exports:    (none)
@@ -58,7 +58,7 @@ segment lies at file offset 0, so the table's address is its offset):
 Release-2 code and a hard-float FP ABI, the cross compiler's defaults, load
 too, with a warning each: a 4Kc core or a soft-float userland would fail.
 
-  $ deskhost inspect $FIXTURES/mips_module.so | grep -E '^(warning|verdict):'
+  $ deskhost inspect "$FIXTURES/mips_module.so" | grep -E '^(warning|verdict):'
   warning:    ISA MIPS32r2: a MIPS32 release 1 core, such as the 4Kc, cannot run it
   warning:    FP ABI FPXX, not any: a userland of another float ABI refuses it
   verdict:    a 32-bit big-endian MIPS control manager can load it
@@ -68,13 +68,13 @@ not need (libm.so.6 and libgcc_s.so.1) or a userland lacks (glibc's C
 library libc.so.6, which these fixtures name as a build against glibc
 does):
 
-  $ deskhost inspect $FIXTURES/mips_malloc.so | grep -E '^(imports|warning|verdict):'
+  $ deskhost inspect "$FIXTURES/mips_malloc.so" | grep -E '^(imports|warning|verdict):'
   imports:    malloc slab_dstrdup
   warning:    imports malloc: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
   verdict:    a 32-bit big-endian MIPS control manager can load it
 
-  $ deskhost inspect $FIXTURES/mips_needs_libm.so | grep -E '^(needed|warning|verdict):'
+  $ deskhost inspect "$FIXTURES/mips_needs_libm.so" | grep -E '^(needed|warning|verdict):'
   needed:     libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6
   warning:    needs libm.so.6 libgcc_s.so.1: the module takes nothing beyond the C++ run time and the C library
   warning:    needs libc.so.6: a uClibc-ng userland lacks it
@@ -85,7 +85,7 @@ A needed library's name that is empty shows as such, in its place:
   $ python3 -c '
   > import sys; data = bytearray(open(sys.argv[1], "rb").read())
   > data[data.index(b"libstdc++.so.6\0")] = 0; open("empty_needed.so", "wb").write(data)
-  > ' $FIXTURES/mips_needs_libm.so
+  > ' "$FIXTURES/mips_needs_libm.so"
   $ deskhost inspect empty_needed.so | grep -E '^(needed|warning):'
   needed:     (empty) libm.so.6 libgcc_s.so.1 libc.so.6
   warning:    needs (empty) libm.so.6 libgcc_s.so.1: the module takes nothing beyond the C++ run time and the C library
@@ -97,7 +97,7 @@ stack-protected module built against glibc names its loader too, which
 holds the guard. musl's loader takes any libc.* as its C library, but has
 no ld.so.1; uClibc-ng's userland has neither name:
 
-  $ deskhost inspect $FIXTURES/mips_stack_protected.so | grep -E '^needed:|needs'
+  $ deskhost inspect "$FIXTURES/mips_stack_protected.so" | grep -E '^needed:|needs'
   needed:     libc.so.6 ld.so.1
   warning:    needs ld.so.1: a musl userland lacks it
   warning:    needs libc.so.6 ld.so.1: a uClibc-ng userland lacks them
@@ -108,7 +108,7 @@ libc.so.6), glibc's userland lacks that, and musl's takes it as its own:
   $ python3 -c '
   > import sys; data = bytearray(open(sys.argv[1], "rb").read())
   > at = data.index(b"libc.so.6\0"); data[at:at + 9] = b"libc.so.0"; open("uclibc_named.so", "wb").write(data)
-  > ' $FIXTURES/mips_stack_protected.so
+  > ' "$FIXTURES/mips_stack_protected.so"
   $ deskhost inspect uclibc_named.so | grep -E '^needed:|needs'
   needed:     libc.so.0 ld.so.1
   warning:    needs libc.so.0: a glibc userland lacks it
@@ -122,7 +122,7 @@ sequence):
   $ python3 -c '
   > import sys; data = bytearray(open(sys.argv[1], "rb").read())
   > at = data.index(b"malloc\0"); data[at:at + 6] = b"\x1b[2Jma"; open("escape.so", "wb").write(data)
-  > ' $FIXTURES/mips_malloc.so
+  > ' "$FIXTURES/mips_malloc.so"
   $ deskhost inspect escape.so | grep -E '^(imports|warning):'
   imports:    \x1b[2Jma slab_dstrdup
   warning:    imports \x1b[2Jma: the module takes only the host's functions, the C library's string functions and the run time's one-time guard
@@ -131,11 +131,11 @@ sequence):
 A file cut short cannot be loaded, whatever else is in it
 (module_check_here.t shows its type, sections and verdict):
 
-  $ head -c 200 $FIXTURES/mips_release_1.so > cut.so
+  $ head -c 200 "$FIXTURES/mips_release_1.so" > cut.so
   $ deskhost inspect cut.so | grep -E '^(exports|verdict):'
   exports:    (none)
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 200 bytes, its program headers end at byte * (glob)
-  $ head -c 600 $FIXTURES/mips_release_1.so > segments_cut.so
+  $ head -c 600 "$FIXTURES/mips_release_1.so" > segments_cut.so
   $ deskhost inspect segments_cut.so | grep -E '^(sections|verdict):'
   sections:   lost with the end of the file
   verdict:    a 32-bit big-endian MIPS control manager cannot load it: truncated: the file has 600 bytes, its segments end at byte *; no readable hash table: the loader finds no symbol (glob)
@@ -143,7 +143,7 @@ A file cut short cannot be loaded, whatever else is in it
 Cut after its segments, it loads, and only the tools that read sections
 miss what is gone:
 
-  $ head -c 2000 $FIXTURES/mips_release_1.so > tail_cut.so
+  $ head -c 2000 "$FIXTURES/mips_release_1.so" > tail_cut.so
   $ deskhost inspect tail_cut.so | grep -E '^(sections|verdict):'
   sections:   damaged (the table ends past the end of the file)
   verdict:    a 32-bit big-endian MIPS control manager can load it
@@ -157,8 +157,8 @@ ELF32 header):
   > shoff = int.from_bytes(data[32:36], "big"); shnum = int.from_bytes(data[48:50], "big")
   > open("zeroed.so", "wb").write(data[:shoff] + bytes(40 * shnum) + data[shoff + 40 * shnum:])
   > data[32:36] = (0x7ffffff0).to_bytes(4, "big"); open("past.so", "wb").write(data)
-  > ' $FIXTURES/mips_release_1.so
-  $ for file in zeroed.so past.so; do deskhost inspect $file | grep -E '^(exports|sections|verdict):'; done
+  > ' "$FIXTURES/mips_release_1.so"
+  $ for file in zeroed.so past.so; do deskhost inspect "$file" | grep -E '^(exports|sections|verdict):'; done
   exports:    MeshPlugin_Register
   sections:   damaged (no section holds the dynamic segment)
   verdict:    a 32-bit big-endian MIPS control manager can load it
@@ -176,7 +176,7 @@ too late:
   > import sys; data = bytearray(open(sys.argv[1], "rb").read())
   > at = 52 + 32; data[at:at + 24] = b"".join(n.to_bytes(4, "big") for n in (4, 0, 0, 0, len(data), len(data)))
   > open("notes_first.so", "wb").write(data)
-  > ' $FIXTURES/mips_release_1.so
+  > ' "$FIXTURES/mips_release_1.so"
   $ deskhost inspect notes_first.so | grep -E '^(build id|verdict):'
   build id:   (none)
   verdict:    a 32-bit big-endian MIPS control manager can load it
@@ -198,13 +198,13 @@ DT_SYMTAB and DT_STRSZ are 5, 6 and 10):
   > malloc = next(at for at in itertools.count(symbols, 16) if word(at) == data.index(b"malloc\0") - strings)
   > put(malloc, len(data) - strings); put(tags[10], len(data) + 301 - strings)
   > open("long_name.so", "wb").write(data + b"m" * 300 + b"\0")
-  > ' $FIXTURES/mips_malloc.so
+  > ' "$FIXTURES/mips_malloc.so"
   $ deskhost -o json inspect long_name.so | python3 -c '
   > import json, sys; print([(name[:4] + ".." + name[-4:], len(name)) for name in json.load(sys.stdin)["imports"]])'
   [('mmmm..m...', 259), ('slab..rdup', 12)]
 
 The JSON form lists the warnings and refusals for a script:
 
-  $ deskhost -o json inspect $FIXTURES/mips_malloc.so | python3 -c '
+  $ deskhost -o json inspect "$FIXTURES/mips_malloc.so" | python3 -c '
   > import json, sys; o = json.load(sys.stdin); print(o["loadable"], o["refusals"], len(o["warnings"]), o["ok"])'
   True [] 2 True
