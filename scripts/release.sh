@@ -5,6 +5,8 @@
 # its hash: OUTPUT/openwrt (a feed), OUTPUT/buildroot (an external tree) and
 # OUTPUT/yocto/meta-mesh-plugin (a layer).
 #
+# A commit whose CHANGELOG.md has no entry for its version is refused.
+#
 # The archive holds what version control holds at the commit, in git's
 # order, owned by root, every file dated at the commit's time, with
 # cmake/source-commit.txt naming the commit: two clones of a commit give the
@@ -28,6 +30,9 @@ cmake_lists=$(git -C "$source_dir" show "$commit:CMakeLists.txt")
 version=$(project_version_of <<<"$cmake_lists")
 homepage=$(project_homepage_of <<<"$cmake_lists")
 [ -n "$version" ] || { echo "release.sh: the commit's CMakeLists.txt states no version" >&2; exit 1; }
+# A release says what it changes: the commit's changelog has its entry.
+git -C "$source_dir" show "$commit:CHANGELOG.md" | grep -q "^## $version\( \|$\)" ||
+    { echo "release.sh: the commit's CHANGELOG.md has no entry \"## $version\"" >&2; exit 1; }
 release=$package_name-$version
 archive=$release.tar.xz
 # Where the release's archive is published, and the recipes fetch it from.

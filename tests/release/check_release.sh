@@ -4,7 +4,8 @@
 # private umask, an attributes file that leaves files out), and checks that
 # both give the same archive and recipes; that the archive holds the
 # commit's files alone, owned by root and dated at the commit, and names the
-# commit; and that each release recipe fetches it by the hash printed.
+# commit; that each release recipe fetches it by the hash printed; and that
+# a version the changelog does not list is refused.
 # Usage: check_release.sh SOURCE WORK
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 SOURCE WORK" >&2; exit 2; }
@@ -71,4 +72,13 @@ grep -qxF "SRC_URI[sha256sum] = \"$sha256\"" "$yocto/${package_name}_$version.bb
     fail "the Yocto recipe's SRC_URI[sha256sum] is not $sha256"
 left=$(grep -rlE 'PKG_FILE_DEPENDS|Build/Prepare|SITE_METHOD|SRCREV|AUTOREV|\+git' "$release" || true)
 [ -z "$left" ] || fail "the checkout's source remains in:" "$left"
+
+# A version without its changelog entry is no release.
+sed -i "s/^project(mesh_plugin VERSION [0-9.]*/project(mesh_plugin VERSION 99.0.0/" "$work/plain/CMakeLists.txt"
+git -C "$work/plain" -c user.name=test -c user.email=test@example.com commit --quiet -am "version 99.0.0"
+if refusal=$("$work/plain/scripts/release.sh" HEAD "$work/unlisted-release" 2>&1); then
+    fail "a version without a changelog entry is released"
+fi
+[[ $refusal == *'CHANGELOG.md has no entry "## 99.0.0"'* ]] || fail "the release of an unlisted version fails otherwise: $refusal"
+
 echo "two clones give the same release of $commit: $sha256  $archive"
