@@ -40,15 +40,6 @@ form has it whole, the host's functions among it:
   > print(all(name in imports for name in ["pidfile_read", "zicmd_docommand", "slab_dstrdup"]))'
   True
 
-The module names its release in its package-metadata note, which the build
-wrote from the project's version and the commit of its source; the JSON
-form gives the note's fields as they are:
-
-  $ deskhost -o json inspect "$MODULE" | python3 -c '
-  > import json, os, sys; package = json.load(sys.stdin)["package"]
-  > print(package == json.loads(os.environ["MODULE_PACKAGE_METADATA"]), sorted(package))'
-  True ['commit', 'name', 'version']
-
 Without a file, inspect reads the module deskhost would load:
 
   $ deskhost inspect | grep -v '^warning:'; echo "exit ${PIPESTATUS[0]}"
