@@ -27,12 +27,12 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/buildroot${release:+-release}
 external=${release:-$packaging}/buildroot
 cpu=24Kf
-isa=MIPS32r2 ases=None
 # BR2_GCC_TARGET_ARCH, and the wrapper's options for the target: the ABI, NaN
 # encoding and endianness, BR2_SSP_STRONG, -mfpxx (BR2_MIPS_FP32_MODE_XX)
 # where no -msoft-float follows, BR2_RELRO_FULL where it links.
 gcc_target_arch=mips32r2
 wrapper_options="-mabi=32 -mnan=legacy -EB -fstack-protector-strong"
+fp32_options=-mfpxx
 relro_options="-Wl,-z,now -Wl,-z,relro"
 target_cflags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1"
 # Makefile's RSYNC_VCS_EXCLUSIONS, which the rsync of a local site adds.
@@ -46,50 +46,107 @@ target=$output/target
 cross=$host_dir/bin/$target_name-
 toolchain_file=$host_dir/share/buildroot/toolchainfile.cmake
 
-# The package's variables, as make reads its .mk in the external tree.
+# The package's variables, as make reads its .mk in the external tree;
+# PACKAGE_INFRASTRUCTURE names the package infrastructure it evaluates.
 package_variable() {
     make --no-print-directory -f - "print-$1" <<EOF
 BR2_EXTERNAL_MESH_PLUGIN_PATH:=$external
-cmake-package:=
+generic-package=PACKAGE_INFRASTRUCTURE:=generic-package
+autotools-package=PACKAGE_INFRASTRUCTURE:=autotools-package
+cmake-package=PACKAGE_INFRASTRUCTURE:=cmake-package
+meson-package=PACKAGE_INFRASTRUCTURE:=meson-package
 include $external/package/mesh-plugin/mesh-plugin.mk
 print-%:
 	@echo '\$(\$*)'
 EOF
 }
 
-# The compilers: the wrapper's logic in front of Debian's; the binary tools
-# are Debian's.
+# What the package's menu entry makes it need on the target: the options
+# and packages that its depends on and select lines require, each once.
+declared_dependencies() {
+    awk '/^config BR2_PACKAGE_MESH_PLUGIN$/ { taking = 1; next } /^[^[:space:]]/ { taking = 0 }
+        taking && ($1 == "depends" || $1 == "select")' "$external/package/mesh-plugin/Config.in" |
+        grep -o '!\?BR2_\(INSTALL\|PACKAGE\)_[A-Z0-9_]*' | grep -v '^!' | sort -u | tr '\n' ' '
+}
+
+# The external tree EXTERNAL as Buildroot reads it: its menu entry by
+# kconfig's rules, the project's version, built from the checkout (whose
+# build trees its rsync leaves behind) as a cmake-package, installed on the target, with CMake options that leave the
+# install's paths as they are, and each package it selects built first.
+check_recipe() {
+    local external=$1 version infrastructure package
+    if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
+        run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
+            "$(project_cmake_minimum)" "$(project_homepage)"
+    else
+        leave_out_check kconfiglib python3-kconfiglib "the package's menu entry as Buildroot's kconfig reads it"
+    fi
+    version=$(package_variable MESH_PLUGIN_VERSION)
+    [ "$version" = "$(project_version)" ] ||
+        fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
+    if [ -z "$release" ]; then
+        [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+        # shellcheck disable=SC2046,SC2086 # the exclusions are lists of words
+        [ -z "$(rsync -an --out-format=%n $(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS) \
+            $rsync_vcs_exclusions "$source_dir/" "$work/rsync-trial" | grep -m 1 '^build/' || true)" ] ||
+            fail "the package's rsync copies the checkout's build trees"
+    else
+        [ -z "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] && [ -n "$(package_variable MESH_PLUGIN_SOURCE)" ] ||
+            fail "the release's package does not download its archive"
+    fi
+    infrastructure=$(package_variable PACKAGE_INFRASTRUCTURE)
+    [ "$infrastructure" = cmake-package ] || fail "the package is a \"$infrastructure\", not a cmake-package"
+    [ "$(package_variable MESH_PLUGIN_INSTALL_TARGET)" != NO ] ||
+        fail "the package never installs the module on the target"
+    [[ " $(package_variable MESH_PLUGIN_CONF_OPTS) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the package's MESH_PLUGIN_CONF_OPTS move the install: $(package_variable MESH_PLUGIN_CONF_OPTS)"
+    for package in $(declared_dependencies); do
+        [[ $package == BR2_PACKAGE_* ]] || continue
+        package=$(tr 'A-Z_' 'a-z-' <<<"${package#BR2_PACKAGE_}")
+        [[ " $(package_variable MESH_PLUGIN_DEPENDENCIES) " == *" $package "* ]] ||
+            fail "the package selects $package, which its MESH_PLUGIN_DEPENDENCIES do not build first"
+    done
+}
+
+# The checks of a MODULE as the package of the external tree EXTERNAL
+# ships it: built as the target's flags and the wrapper ask, and a menu
+# entry that requires what provides each library it needs (the
+# toolchain's C library and loader aside).
+# And it fits the flash budget.
+check_module_of_recipe() {
+    local external=$1 module=$2
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$target_cflags"
+    check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_flash_size "$module"
+}
+
+# support/download/check-hash: FILE, named NAME in the package's hash file,
+# must match each of its hashes there, and have one.
+check_hash() {
+    local file=$1 name=$2 hash_file=$external/package/mesh-plugin/mesh-plugin.hash kind expected listed
+    local found=no
+    while read -r kind expected listed; do
+        [ "$listed" = "$name" ] || continue
+        case $kind in
+        sha256) [ "$(sha256sum <"$file" | cut -d' ' -f1)" = "$expected" ] ||
+            fail "ERROR: $name has wrong sha256 hash (expected $expected)" ;;
+        *) fail "ERROR: unknown hash type $kind for $name" ;;
+        esac
+        found=yes
+    done < <(grep -v '^#' "$hash_file" | grep -v '^$')
+    [ "$found" = yes ] || fail "ERROR: No hash found for $name"
+}
+
+# The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)
+# in front of Debian's; the binary tools are Debian's.
 make_toolchain_wrapper() {
     local tool
     make_cross_tools "$cross" ""
     for tool in gcc g++; do
-        cat >"$cross$tool" <<EOF
-#!/bin/sh
-# Buildroot's toolchain wrapper for this target in front of $debian_cross$tool.
-isa=yes fp32=yes pie=yes pic=no shared=no files=no kernel=no
-for arg; do
-    case \$arg in
-    -march=* | -mtune=* | -mcpu=*) isa=no ;;
-    -msoft-float) fp32=no ;;
-    -mhard-float) fp32=yes ;;
-    -D__KERNEL__ | -D__UBOOT__) kernel=yes pie=no ;;
-    -r | -Wl,-r | -static | -fno-pie | -fno-PIE | -no-pie) pie=no ;;
-    -shared) shared=yes ;;
-    -fpie | -fPIE | -fpic | -fPIC) pic=yes ;;
-    -*) ;;
-    *) files=yes ;;
-    esac
-done
-options="$wrapper_options"
-[ \$fp32 = no ] || options="\$options -mfpxx"
-[ \$isa = no ] || options="\$options -march=$gcc_target_arch"
-if [ \$pie = yes ]; then
-    [ \$pic = yes ] || options="\$options -fPIE"
-    [ \$shared = yes ] || options="\$options -pie"
-fi
-[ \$files = no ] || [ \$kernel = yes ] || options="\$options $relro_options"
-exec $debian_cross$tool \$options "\$@"
-EOF
+        sed -e "s|@COMPILER@|$debian_cross$tool|" -e "s|@WRAPPER_OPTIONS@|$wrapper_options|" \
+            -e "s|@FP32_OPTIONS@|$fp32_options|" -e "s|@TARGET_ARCH@|-march=$gcc_target_arch|" \
+            -e "s|@PIE@|yes|" -e "s|@RELRO_OPTIONS@|$relro_options|" \
+            "$source_dir/device-tests/buildroot-wrapper.sh.in" >"$cross$tool"
         chmod +x "$cross$tool"
     done
 }
@@ -138,41 +195,12 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "$staging")
 EOF
 }
 
-# support/download/check-hash: FILE, named NAME in the package's hash file,
-# must match each of its hashes there, and have one.
-check_hash() {
-    local file=$1 name=$2 hash_file=$external/package/mesh-plugin/mesh-plugin.hash kind expected listed
-    local found=no
-    while read -r kind expected listed; do
-        [ "$listed" = "$name" ] || continue
-        case $kind in
-        sha256) [ "$(sha256sum <"$file" | cut -d' ' -f1)" = "$expected" ] ||
-            fail "ERROR: $name has wrong sha256 hash (expected $expected)" ;;
-        *) fail "ERROR: unknown hash type $kind for $name" ;;
-        esac
-        found=yes
-    done < <(grep -v '^#' "$hash_file" | grep -v '^$')
-    [ "$found" = yes ] || fail "ERROR: No hash found for $name"
-}
-
-# The package's menu entry, as Buildroot's kconfig reads the external tree
-# (Debian's kconfiglib, which imports under /usr/bin/python3).
-if /usr/bin/python3 -c 'import kconfiglib' 2>/dev/null; then
-    run /usr/bin/python3 "$source_dir/firmware-builds/buildroot-config.py" "$external" \
-        "$(project_cmake_minimum)" "$(project_homepage)"
-else
-    leave_out_check kconfiglib python3-kconfiglib "the package's menu entry as Buildroot's kconfig reads it"
-fi
-
+check_recipe "$external"
 version=$(package_variable MESH_PLUGIN_VERSION)
-[ "$version" = "$(project_version)" ] ||
-    fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
 site=$(package_variable MESH_PLUGIN_SITE)
 if [ -z "$release" ]; then
-    [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
     rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
 else
-    [ -z "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] || fail "the release's package does not download its archive"
     archive=$(package_variable MESH_PLUGIN_SOURCE)
     dl_dir=$work/dl/mesh-plugin
 fi
@@ -193,6 +221,7 @@ default_arch=$(echo | "${debian_cross}gcc" -dM -E - | sed -n 's/^#define _MIPS_A
 rm -rf "$output"
 make_toolchain_wrapper
 make_toolchain_file
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$target_cflags"
 mkdir -p "$staging" "$target" "$source"
 if [ -z "$release" ]; then
     # The local site method's rsync; the checkout's build trees must stay behind.
@@ -215,6 +244,7 @@ license_files=$(package_variable MESH_PLUGIN_LICENSE_FILES)
 for file in $license_files; do
     check_hash "$source/$file" "$file"
 done
+
 
 # The package infrastructure's configure, build and installs.
 (
@@ -249,14 +279,13 @@ find "$target" -type f \( -perm /111 -o -name '*.so*' \) -print0 |
     xargs -0 "${cross}strip" --remove-section=.comment --remove-section=.note
 check_install "$target"
 shipped=$target$plugin_dir/$module_name
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" glibc
+check_module_of_recipe "$external" "$shipped"
+check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$target_cflags"
 
 add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"
 load_on_userland "$target" "$cpu"
 
-check_flash_size "${cross}readelf" "$shipped"
 # The release form's module is the same code: only the checkout's is counted.
 [ -n "$release" ] && exit
 QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"

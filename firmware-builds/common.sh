@@ -38,11 +38,15 @@ if [ "${1:-}" = --release ] && [ $# -eq 2 ]; then
     shift 2
 fi
 
+# The system whose step this is, as its recipe's folder in packaging/ and
+# planted-faults.txt and library-providers.txt name it.
+system=$(basename "$0" .sh)
+
 # A check left out for want of MISSING, from the Debian PACKAGE: one line,
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
 # same line in the record of this run, tests-left-out.txt in the system's
 # work tree, which the test command reads.
-left_out_record=$work_root/$(basename "$0" .sh)${release:+-release}/tests-left-out.txt
+left_out_record=$work_root/$system${release:+-release}/tests-left-out.txt
 rm -f "$left_out_record"
 leave_out_check() {
     local missing=$1 package=$2 check=$3 line
@@ -137,6 +141,51 @@ check_installed_unstripped() {
     has_symbol_table "$1" "$2" || fail "$2 is installed stripped"
 }
 
+# What the compiler CC makes of the system's FLAGS: its predefined macros.
+flags_choices() {
+    local cc=$1 flags=$2
+    # shellcheck disable=SC2086 # the flags are a list of words
+    "$cc" $flags -dM -E - </dev/null
+}
+
+# The ISA that the MACROS of flags_choices name, as readelf -A names it:
+# MIPS and the level, and the release from the second on.
+chosen_isa() {
+    local level release
+    level=$(sed -n 's/^#define __mips \([0-9]*\)$/\1/p' <<<"$1")
+    release=$(sed -n 's/^#define __mips_isa_rev \([0-9]*\)$/\1/p' <<<"$1")
+    [ "${release:-1}" -le 1 ] || level="${level}r$release"
+    echo "MIPS$level"
+}
+
+# The ASEs that the MACROS of flags_choices name, as readelf -A names them
+# and in its order, joined with ", "; None for none.
+ase_macros="__mips_dsp DSP ASE
+__mips_msa MSA ASE
+__mips16 MIPS16 ASE
+__mips_micromips microMIPS ASE"
+chosen_ases() {
+    local macro name ases=
+    while read -r macro name; do
+        if grep -q "^#define $macro " <<<"$1"; then
+            ases+="${ases:+, }$name"
+        fi
+    done <<<"$ase_macros"
+    echo "${ases:-None}"
+}
+
+asks_for_stack_protector() {
+    grep -Eq '^#define __SSP(_STRONG|_ALL|_EXPLICIT)?__ ' <<<"$1"
+}
+
+# The checks of a module as the system ships it: READELF, MODULE, and the
+# ISA and ASEs that CC chooses for the system's FLAGS.
+check_module_for_flags() {
+    local readelf=$1 module=$2 cc=$3 flags=$4 choices
+    choices=$(flags_choices "$cc" "$flags")
+    check_shipped_module "$readelf" "$module" "$(chosen_isa "$choices")" "$(chosen_ases "$choices")"
+}
+
 # The checks of a module as the system ships it: READELF, MODULE, the ISA
 # and ASEs the system's flags chose (as readelf -A names them).
 check_shipped_module() {
@@ -145,8 +194,11 @@ check_shipped_module() {
     grep -qx 'FP ABI: Hard or soft float' <<<"$attributes" ||
         fail "$module does not declare FP ABI \"Hard or soft float\":" \
             "$(grep '^FP ABI' <<<"$attributes")"
-    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa"
-    found_ases=$(awk '/^ASEs:/ { getline; sub(/^[[:space:]]+/, ""); print; exit }' <<<"$attributes")
+    grep -qx "ISA: $isa" <<<"$attributes" || fail "$module is not built for $isa:" \
+        "$(grep '^ISA:' <<<"$attributes")"
+    found_ases=$(awk '/^ASEs:/ { taking = 1; next }
+        taking && /^[[:space:]]/ { sub(/^[[:space:]]+/, ""); ases = ases (ases ? ", " : "") $0; next }
+        { taking = 0 } END { print ases }' <<<"$attributes")
     [ "$found_ases" = "$ases" ] || fail "$module's ASEs are \"$found_ases\", not \"$ases\""
     if "$readelf" -dW "$module" | grep -q TEXTREL; then
         fail "$module has text relocations"
@@ -162,6 +214,11 @@ check_shipped_module() {
 package_note() {
     "$1" -nW "$2" | awk '$3 == "FDO_PACKAGING_METADATA" { print $1, $2; sub(/.*Packaging Metadata: /, ""); print; exit }'
 }
+
+# The linker option that writes the package note the project's build gives
+# the module, for a fixture module; the JSON holds commas, which -Wl, would
+# split, and no space.
+package_note_option="-Xlinker --package-metadata={\"name\":\"$package_name\",\"version\":\"$(project_version)\"}"
 
 # deskhost built for the desk from this source, once for every step and
 # again where the source changed, to read a shipped module as a firmware
@@ -192,28 +249,63 @@ check_package_note() {
     echo "$line"
 }
 
-# The project's linkage check of a shipped module, READELF's, built with a
-# stack protector (each system's flags ask for one) against the C library
-# of USERLAND (glibc or musl) and the C++ run time: it may name these, and
-# nothing else.
+# The project's linkage check of a shipped module, READELF's, built against
+# the C library of USERLAND (glibc or musl) and the C++ run time, with the
+# stack protector that CC takes the system's FLAGS to ask for, if any: it
+# may name these, and nothing else.
 check_linkage() {
-    local readelf=$1 module=$2 userland=$3
-    run "$source_dir/tests/elf/check_module_elf.sh" --stack-protector --cxx-runtime --c-library "$userland" \
+    local readelf=$1 module=$2 userland=$3 cc=$4 flags=$5 stack_protector=()
+    if asks_for_stack_protector "$(flags_choices "$cc" "$flags")"; then
+        stack_protector=(--stack-protector)
+    fi
+    run "$source_dir/tests/elf/check_module_elf.sh" "${stack_protector[@]}" --cxx-runtime --c-library "$userland" \
         "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
 }
 
-# Prints READELF's MODULE's size, its size as a squashfs image keeps it and
-# the package note's share; fails above the flash budget.
+# The libraries MODULE names as needed, READELF's, one a line.
+needed_libraries() {
+    "$1" -dW "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+
+# What provides LIBRARY on the system (library-providers.txt).
+library_provider() {
+    awk -v wanted="$system" -v library="$1" '$1 == wanted && $2 == library { print $3 }' \
+        "$source_dir/firmware-builds/library-providers.txt"
+}
+
+# The run-time dependencies that the system's recipe declares (DECLARED,
+# words) against those that the libraries MODULE (READELF's) needs call
+# for: each library has a provider on the system, which the recipe declares
+# unless the userland always holds it (-) or the system adds it by itself
+# from the needed libraries (ADDS: yes or no); each declared one provides a
+# library the module needs.
+check_dependencies() {
+    local readelf=$1 module=$2 declared=$3 adds=$4 library provider called_for=" " dependency
+    for library in $(needed_libraries "$readelf" "$module"); do
+        provider=$(library_provider "$library")
+        [ -n "$provider" ] || fail "$module needs $library, which no package of $system provides"
+        [ "$provider" != - ] || continue
+        called_for+="$provider "
+        [ "$adds" = yes ] || [[ " $declared " == *" $provider "* ]] ||
+            fail "$module needs $library, but the recipe declares no dependency on $provider"
+    done
+    for dependency in $declared; do
+        [[ $called_for == *" $dependency "* ]] ||
+            fail "the recipe depends on $dependency, which provides no library that $module needs"
+    done
+}
+
+# Prints the module's size, its size as a squashfs image keeps it and the
+# package note's share; fails above the flash budget.
 check_flash_size() {
-    local readelf=$1 module=$2 size compressed json_size note_size
+    local module=$1 size compressed json_size note="no package note"
     size=$(stat -c %s "$module")
     compressed=$(xz -9 -c "$module" | wc -c)
     # The note's header (12 bytes), its owner "FDO" (4) and its JSON, padded
     # to 4 bytes.
-    json_size=$(package_note "$readelf" "$module" | awk 'NR == 1 { print $2 }')
-    note_size=$((16 + (json_size + 3) / 4 * 4))
-    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)," \
-        "$note_size bytes of them the package note"
+    json_size=$(package_note "${debian_cross}readelf" "$module" 2>/dev/null | awk 'NR == 1 { print $2 }') || true
+    [ -z "$json_size" ] || note="$((16 + (json_size + 3) / 4 * 4)) bytes of them the package note"
+    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget), $note"
     [ "$compressed" -le "$flash_budget" ] || fail "the compressed module exceeds $flash_budget bytes"
 }
 
@@ -230,4 +322,63 @@ count_read_cost() {
     [ "$(sha256sum <"$module")" = "$before" ] ||
         fail "building the count changed the module; the count would not be of the module shipped"
     "$source_dir/bench/count-instructions.sh" "$build_dir"
+}
+
+# Each fault that planted-faults.txt plants for this system, alone: in a
+# copy of packaging/SYSTEM beside a copy of nothing else (where the
+# checkout would be), or in the flags that a fixture module
+# (fixture-module.c) is built with by CC: FLAGS, then the package note the
+# project's build gives a module and -s (stripped, as shipped). The step's
+# check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
+# copy and the fixture, must fail with the row's text, or pass where it is
+# "-". CC builds the fixture with the FLAGS the step's own
+# checks compare a module with.
+reject_planted_faults() {
+    local cc=$1 flags=$2 trial=$work_root/$system/planted-faults where edit expected copy module_flags fixture log
+    local status rows
+    rows=$(awk -F' [|] ' -v OFS='\t' -v wanted="$system" '$1 == wanted { print $2, $3, $4 }' \
+        "$source_dir/firmware-builds/planted-faults.txt")
+    [ -n "$rows" ] || fail "planted-faults.txt plants no fault for $system"
+    while IFS=$'\t' read -r where edit expected; do
+        rm -rf "$trial"
+        copy=$trial/packaging/$system
+        mkdir -p "$(dirname "$copy")"
+        cp -a "$packaging/$system" "$copy"
+        module_flags="$flags $package_note_option -s"
+        case $where in
+        -) ;;
+        flags) module_flags=$(sed "$edit" <<<"$module_flags") ;;
+        *)
+            sed -i "$edit" "$copy/$where" || fail "the planted fault $edit is no sed expression"
+            ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
+            ;;
+        esac
+        [ "$where" != flags ] || [ "$module_flags" != "$flags $package_note_option -s" ] ||
+            fail "the planted fault $edit changes no flag"
+        fixture=$trial/$module_name
+        # shellcheck disable=SC2086 # the flags are a list of words
+        "$cc" -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" $module_flags \
+            -lstdc++ || fail "the fixture module does not build with the planted fault ($where: $edit)"
+        log=$trial/checks.log
+        # In the background, so that set -e holds in the checks, as it does
+        # in the step (a condition would lift it).
+        (
+            check_recipe "$copy"
+            check_module_of_recipe "$copy" "$fixture"
+        ) >"$log" 2>&1 &
+        status=0
+        wait $! || status=$?
+        if [ "$expected" = - ]; then
+            [ "$status" -eq 0 ] || fail "the checks reject ($where: $edit), which they must pass:" "$(cat "$log")"
+            if [ "$where" = - ]; then
+                echo "nothing planted: the checks pass"
+            else
+                echo "planted in $where, $edit: the checks pass, as they must"
+            fi
+        else
+            { [ "$status" -ne 0 ] && grep -qF -- "$expected" "$log"; } ||
+                fail "the checks do not reject the fault ($where: $edit) with \"$expected\":" "$(cat "$log")"
+            echo "planted in $where, $edit: rejected, \"$expected\""
+        fi
+    done <<<"$rows"
 }

@@ -19,7 +19,6 @@ source "$(dirname "$0")/common.sh"
 work=$work_root/openwrt
 recipe_dir=${release:-$packaging}/openwrt/mesh-plugin
 cpu=24Kc
-isa=MIPS32r2 ases="MIPS16 ASE"
 # The C library's build, as the toolchain's.
 libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
 loader=/lib/ld-musl-mips-sf.so.1
@@ -66,8 +65,8 @@ make_include_stubs() {
     cat >"$include_stubs/rules.mk" <<EOF
 INCLUDE_DIR:=$include_stubs
 BUILD_DIR:=$build_dir
-DL_DIR:=$dl_dir
 INSTALL_DIR:=install -d -m0755
+DL_DIR:=$dl_dir
 CP:=cp -fpR
 EOF
     # The prepare stamp is named by the hash of the package's folder and its
@@ -86,7 +85,7 @@ STAMP_PREPARED=$(PKG_BUILD_DIR)/.prepared_$(shell $(call find_md5,${CURDIR} $(PK
 define Build/Prepare
 	xzcat $(DL_DIR)/$(PKG_SOURCE) | tar -C $(PKG_BUILD_DIR)/.. -xf -
 endef
-BuildPackage=$(eval $(call package_steps,$(1)))
+BuildPackage=$(eval $(Package/$(1)))$(eval $(call package_steps,$(1)))
 define package_steps
 $$(STAMP_PREPARED):
 	@-rm -rf $$(PKG_BUILD_DIR)
@@ -126,23 +125,73 @@ recipe_make() {
     make --no-print-directory -C "$recipe_dir" TOPDIR="$include_stubs" "$@"
 }
 
+# The packages that DEPENDS names, each once: the + of a selected one, and
+# the condition of one for a configuration (+CONFIG:package), left off;
+# @conditions are none.
+declared_dependencies() {
+    local word
+    for word in $(recipe_make print-DEPENDS); do
+        word=${word#+}
+        [[ $word == @* ]] || echo "${word##*:}"
+    done | sort -u | tr '\n' ' '
+}
+
+# The package's Makefile in the feed folder RECIPE, as OpenWrt's make reads
+# it: the project's version, a maintainer, the project's URL, prepared
+# again after an edit of the source, a CMake build (cmake.mk, whose
+# CMAKE_BINARY_DIR OpenWrt's CMake steps build in), CMake options that
+# leave the install's paths as they are, and an install section that puts
+# what the install put in the plug-in directory there, and nothing else.
+check_recipe() {
+    local recipe_dir=$1/mesh-plugin trial=$work/recipe-install version
+    version=$(recipe_make print-PKG_VERSION)
+    [ "$version" = "$(project_version)" ] ||
+        fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
+    [ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
+    [ "$(recipe_make print-URL)" = "$(project_homepage)" ] || fail "the package's URL is not $(project_homepage)"
+    # A release's package builds its archive, which no edit changes.
+    [ -n "$release" ] || check_rebuild_after_edit "$1"
+    [ -n "$(recipe_make print-CMAKE_BINARY_DIR)" ] ||
+        fail "the package includes no \$(INCLUDE_DIR)/cmake.mk: OpenWrt does not build it with CMake"
+    [[ " $(recipe_make print-CMAKE_OPTIONS) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the package's CMAKE_OPTIONS move the install: $(recipe_make print-CMAKE_OPTIONS)"
+    rm -rf "$trial"
+    mkdir -p "$trial/install$plugin_dir"
+    touch "$trial/install$plugin_dir/$module_name"
+    recipe_make PKG_INSTALL_DIR="$trial/install" IPKG_DIR="$trial/package" package-install ||
+        fail "the package's install section fails on an install that puts the module in $plugin_dir"
+    check_install "$trial/package"
+}
+
+# The checks of a MODULE as the package of the feed folder RECIPE ships it:
+# built as the target's flags ask, and a DEPENDS that names what provides
+# each library it needs (libc, which every package depends on, aside).
+# And it fits the flash budget.
+check_module_of_recipe() {
+    local recipe_dir=$1/mesh-plugin module=$2
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$cflags"
+    check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
+    check_flash_size "$module"
+}
+
 # The package's prepare stamp in a copy of the checkout, with the package's
 # build directory under BUILD_DIR: the file name of the one stamp made.
 prepared_stamp() {
     local copy=$1 build=$2
     make --no-print-directory -C "$copy/packaging/openwrt/mesh-plugin" TOPDIR="$include_stubs" \
-        BUILD_DIR="$build" prepare >/dev/null
+        BUILD_DIR="$build" prepare >/dev/null || fail "the package does not prepare"
     (cd "$build"/mesh-plugin-* && ls -d .prepared_*)
 }
 
-# Editing the source rebuilds the package, and nothing else does: in a copy
-# of the checkout, a second prepare keeps the stamp, and one after an edit
-# under src/ makes a new one.
+# Editing the source rebuilds the package of the feed folder RECIPE, and
+# nothing else does: in a copy of the checkout that holds it, a second
+# prepare keeps the stamp, and one after an edit under src/ makes a new one.
 check_rebuild_after_edit() {
     local copy=$work/edited-checkout build=$work/edited-build first second third
     rm -rf "$copy" "$build"
     mkdir -p "$copy"
-    rsync -a --exclude /build --exclude /.git "$source_dir/" "$copy/"
+    rsync -a --exclude /build --exclude /.git --exclude /packaging/openwrt "$source_dir/" "$copy/"
+    cp -a "$1" "$copy/packaging/openwrt"
     first=$(prepared_stamp "$copy" "$build")
     second=$(prepared_stamp "$copy" "$build")
     [ "$second" = "$first" ] || fail "the package prepares again with nothing changed ($first, then $second)"
@@ -156,16 +205,10 @@ make_toolchain
 make_include_stubs
 mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
 
+recipes=${release:-$packaging}/openwrt
+check_recipe "$recipes"
+[ -z "$release" ] || download_source
 version=$(recipe_make print-PKG_VERSION)
-[ "$version" = "$(project_version)" ] ||
-    fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
-[ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
-grep -qxF "  URL:=$(project_homepage)" "$recipe_dir/Makefile" || fail "the package's URL is not $(project_homepage)"
-if [ -z "$release" ]; then
-    check_rebuild_after_edit
-else
-    download_source
-fi
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
 ipkg_dir=$(recipe_make print-IPKG_DIR)
@@ -181,10 +224,12 @@ for file in $license_files; do
     [ -f "$pkg_build_dir/$file" ] || fail "the package's licence file $file is not in its source"
 done
 
+
 # rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CPPFLAGS, TARGET_LDFLAGS.
 # The build directory's map is a macro map, -fmacro-prefix-map (iremap), unless
 # CONFIG_REPRODUCIBLE_DEBUG_INFO (default BUILDBOT) makes it a file map.
 cflags="$target_cflags -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $hardening_cflags"
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$cflags"
 cppflags="-I$staging/usr/include -I$staging/include"
 ldflags="-L$staging/usr/lib -L$staging/lib -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
@@ -242,8 +287,8 @@ recipe_make package-install
 find "$ipkg_dir" -type f -name '*.so*' -exec "${cross}strip" --strip-all {} +
 check_install "$ipkg_dir"
 shipped=$ipkg_dir$plugin_dir/$module_name
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-check_linkage "${cross}readelf" "$shipped" musl
+check_module_of_recipe "$recipes" "$shipped"
+check_linkage "${cross}readelf" "$shipped" musl "${cross}gcc" "$cflags"
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
 rm -rf "$rootfs"
@@ -255,7 +300,6 @@ cp -a "$ipkg_dir/." "$rootfs/"
 add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "${cross}readelf" "$shipped"
 # The release form's module is the same code: only the checkout's is counted.
 [ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \

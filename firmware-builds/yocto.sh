@@ -23,10 +23,7 @@ source "$(dirname "$0")/common.sh"
 [ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
 work=$work_root/yocto${release:+-release}
-layer=${release:-$packaging}/yocto/meta-mesh-plugin
-recipe_dir=$layer/recipes-connectivity/mesh-plugin
 cpu=24Kf
-isa=MIPS32r2 ases=None
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
 prefix=/usr libdir=/usr/lib
@@ -39,7 +36,7 @@ core_series=("scarthgap:scarthgap" "wrynose:wrynose" "master:wrynose blacksail")
 # layer's LAYERSERIES_CORENAMES (lib/bb/cookerdata.py); a layer that names a
 # series that is not current claims one it is not built for.
 check_layer_series() {
-    local conf=$layer/conf/layer.conf collection compat entry series names name
+    local conf=$1/conf/layer.conf collection compat entry series names name
     # shellcheck disable=SC2013 # the collections are words
     for collection in $(sed -n 's/^BBFILE_COLLECTIONS += "\(.*\)"/\1/p' "$conf"); do
         compat=$(sed -n "s/^LAYERSERIES_COMPAT_$collection = \"\(.*\)\"/\1/p" "$conf")
@@ -70,12 +67,12 @@ recipe_variable() {
     ' "$recipe" | sed "s|\${libdir}|$libdir|g"
 }
 
-# The shipped recipe: fetched from a git URL and at a commit the integrator
+# The recipe: fetched from a git URL and at a commit the integrator
 # sets (their defaults weak), unpacked where each series looks for S (git
 # unpacks into git/ on scarthgap, into BP on later ones, unless told);
 # externalsrc is local.conf's, never the layer's: in a recipe it turns
 # sstate off, reparses on every run and writes links into the checkout.
-check_recipe() {
+check_recipe_source() {
     local src_uri url_variable
     # shellcheck disable=SC2016 # the patterns hold bitbake's ${...}, not the shell's
     ! grep -Eq '^inherit .*\bexternalsrc\b' "$recipe" || fail "the recipe inherits externalsrc"
@@ -124,6 +121,19 @@ check_release_recipe() {
     [[ $(recipe_variable 'SRC_URI[sha256sum]') =~ ^[0-9a-f]{64}$ ]] ||
         fail "the release's recipe gives no SRC_URI[sha256sum]"
     [ "$(recipe_variable PV)" = "" ] || fail "the release's recipe sets PV itself"
+    [ "$(recipe_variable HOMEPAGE)" = "$(project_homepage)" ] ||
+        fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
+}
+
+# The recipe's version: a recipe of git (mesh-plugin_git.bb) gives PV, a
+# snapshot of the project's version and "+git"; a release's, its file name.
+recipe_version() {
+    if [[ $recipe == *_git.bb ]]; then
+        recipe_variable PV
+    else
+        local version=${recipe##*_}
+        echo "${version%.bb}"
+    fi
 }
 
 # do_fetch and do_unpack of the release's archive, found in DL_DIR: the
@@ -143,25 +153,85 @@ fetch_release() {
     run tar -xJf "$dl_dir/$file" -C "$unpack_dir" --no-same-owner
 }
 
-check_layer_series
-if [ -z "$release" ]; then
-    recipe=$recipe_dir/mesh-plugin_git.bb
-    # A build from git is the project's version and "+git" (a snapshot).
-    version=$(recipe_variable PV)
-    [ "$version" = "$(project_version)+git" ] ||
-        fail "the recipe's PV $version is not the project's version $(project_version) and +git"
-    check_recipe
-else
-    recipe=$(ls "$recipe_dir"/mesh-plugin_*.bb)
-    version=${recipe##*_}
-    version=${version%.bb}
-    [ "$version" = "$(project_version)" ] ||
-        fail "the release's recipe is of version $version, not the project's $(project_version)"
-    check_release_recipe
-fi
+# The recipe of the layer in the packaging folder PACKAGING.
+layer_recipe() {
+    ls "$1/meta-mesh-plugin/recipes-connectivity/mesh-plugin"/mesh-plugin_*.bb
+}
+
+# The layer in the packaging folder PACKAGING as bitbake reads it: taken
+# by each current series, and a recipe of the project's version that
+# fetches as the integrator sets it, a CMake build (cmake.bbclass), CMake
+# options that leave the install's paths as they are, and the module where
+# the install puts it in a package.
+check_recipe() {
+    local recipe version module_path=$plugin_dir/$module_name files_pn
+    check_layer_series "$1/meta-mesh-plugin"
+    recipe=$(layer_recipe "$1")
+    version=$(recipe_version)
+    if [[ $recipe == *_git.bb ]]; then
+        [ "$version" = "$(project_version)+git" ] ||
+            fail "the recipe's PV $version is not the project's version $(project_version) and +git"
+        check_recipe_source
+    else
+        [ "$version" = "$(project_version)" ] ||
+            fail "the recipe's version $version is not the project's version $(project_version)"
+        check_release_recipe
+    fi
+    grep -Eq '^inherit( .*)? cmake( |$)' "$recipe" || fail "the recipe inherits no cmake: bitbake does not build it with CMake"
+    [[ " $(recipe_variable EXTRA_OECMAKE) " != *" -DCMAKE_INSTALL_"* ]] ||
+        fail "the recipe's EXTRA_OECMAKE moves the install: $(recipe_variable EXTRA_OECMAKE)"
+    # package.bbclass puts each file into the first of PACKAGES whose FILES
+    # match it: ${PN}-dev takes ${libdir}/lib*${SOLIBSDEV}, ${PN}
+    # ${libdir}/lib*${SOLIBS} (bitbake.conf), and what the recipe adds.
+    # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
+    files_pn=$(recipe_variable 'FILES:${PN}')
+    # shellcheck disable=SC2053 # the right sides are FILES globs
+    [[ $module_path != $libdir/lib*.so && $module_path == $libdir/lib*.so.* ]] ||
+        [[ " $files_pn " == *" $module_path "* ]] || fail "the module at $module_path is in no package"
+}
+
+# The checks of a MODULE as the recipe of the layer in PACKAGING packages it:
+# built as the machine's flags ask, its hash tables the linker's hash style
+# gives, and each package the recipe's RDEPENDS names one that provides a
+# library it needs (package.bbclass adds those by itself).
+# And it fits the flash budget, and holds no build path.
+check_module_of_recipe() {
+    local recipe module=$2 style tables expected dynamic
+    recipe=$(layer_recipe "$1")
+    check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$host_cc_arch $cflags"
+    style=$(grep -o -- '--hash-style=[a-z]*' <<<"$ldflags" | tail -n 1)
+    case ${style#--hash-style=} in
+    gnu) expected="MIPS_XHASH" ;;
+    sysv) expected="HASH" ;;
+    both) expected="HASH MIPS_XHASH" ;;
+    *) fail "the linker flags $ldflags name no hash style" ;;
+    esac
+    dynamic=$("${cross}readelf" -dW "$module")
+    tables=$(sed -n 's/.*(\(HASH\|MIPS_XHASH\)).*/\1/p' <<<"$dynamic" | sort | paste -sd ' ')
+    [ "$tables" = "$expected" ] ||
+        fail "$module's hash tables are ${tables:-none}, not $expected, as ${style:-the default hash style} makes them"
+    # shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
+    check_dependencies "${cross}readelf" "$module" "$(recipe_variable 'RDEPENDS:${PN}')" yes
+    check_flash_size "$module"
+    check_no_build_paths "$module"
+}
+
+# QA buildpaths: no packaged FILE, the debug file included, holds the
+# source or the build directory.
+check_no_build_paths() {
+    local path
+    for path in "$S" "$B" "$work"; do
+        if grep -qF "$path" "$1"; then
+            fail "$1 holds the build path $path"
+        fi
+    done
+}
+
+recipes=${release:-$packaging}/yocto
+check_recipe "$recipes"
+recipe=$(layer_recipe "$recipes")
+version=$(recipe_version)
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
-# shellcheck disable=SC2016 # the name holds bitbake's ${PN}, not the shell's
-files_pn=$(recipe_variable 'FILES:${PN}')
 
 pn=mesh-plugin
 workdir=$work/tmp/work/mips32r2-poky-linux/$pn/$version
@@ -233,10 +303,11 @@ EOF
 
 rm -rf "$workdir"
 mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
-[ -z "$release" ] || fetch_release
-check_license "$S"
 make_cross_tools "$cross" ""
 make_toolchain_file
+[ -z "$release" ] || fetch_release
+check_license "$S"
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$host_cc_arch $cflags $ldflags"
 
 # What bitbake exports to the recipe's tasks.
 export PATH=$cross_bin:$native_sysroot/usr/bin:$PATH
@@ -279,14 +350,7 @@ DESTDIR=$D VERBOSE=1 run cmake --install "$B"
 check_install "$D"
 check_installed_unstripped "${cross}readelf" "$D$plugin_dir/$module_name"
 
-# package.bbclass puts each file into the first of PACKAGES whose FILES
-# match it: ${PN}-dev takes ${libdir}/lib*${SOLIBSDEV}, ${PN}
-# ${libdir}/lib*${SOLIBS} (bitbake.conf), and what the recipe adds.
 module_path=$plugin_dir/$module_name
-# shellcheck disable=SC2053 # the right sides are FILES globs
-[[ $module_path != $libdir/lib*.so && $module_path == $libdir/lib*.so.* ]] ||
-    [[ " $files_pn " == *" $module_path "* ]] || fail "the module at $module_path is in no package"
-
 # PKGD from D, then each ELF file's debug info into .debug beside it, the
 # file stripped, and a debug link to its debug file.
 cp -a "$D" "$PKGD"
@@ -296,23 +360,10 @@ mkdir -p "$(dirname "$debug_file")"
 run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
-check_shipped_module "${cross}readelf" "$shipped" "$isa" "$ases"
-# The GNU hash style: for MIPS the xhash table, and no DT_HASH.
-dynamic=$("${cross}readelf" -dW "$shipped")
-if ! grep -q '(MIPS_XHASH)' <<<"$dynamic" || grep -q '(HASH)' <<<"$dynamic"; then
-    fail "$shipped is not linked with the GNU hash style:" "$(grep HASH <<<"$dynamic")"
-fi
-check_linkage "${cross}readelf" "$shipped" glibc
+check_module_of_recipe "$recipes" "$shipped"
+check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$host_cc_arch $cflags"
 
-# QA buildpaths: no packaged file, the debug file included, holds the
-# source or the build directory.
-for file in "$shipped" "$debug_file"; do
-    for path in "$S" "$B" "$work"; do
-        if grep -qF "$path" "$file"; then
-            fail "$file holds the build path $path"
-        fi
-    done
-done
+check_no_build_paths "$debug_file"
 
 rm -rf "$rootfs"
 add_glibc_userland "$rootfs"
@@ -321,7 +372,6 @@ cp -a "$shipped" "$rootfs$plugin_dir/"
 add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
-check_flash_size "${cross}readelf" "$shipped"
 # The release form's module is the same code: only the checkout's is counted.
 [ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"
