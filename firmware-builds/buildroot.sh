@@ -91,8 +91,9 @@ check_recipe() {
             $rsync_vcs_exclusions "$source_dir/" "$work/rsync-trial" | grep -m 1 '^build/' || true)" ] ||
             fail "the package's rsync copies the checkout's build trees"
     else
-        [ -z "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] && [ -n "$(package_variable MESH_PLUGIN_SOURCE)" ] ||
+        if [ -n "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] || [ -z "$(package_variable MESH_PLUGIN_SOURCE)" ]; then
             fail "the release's package does not download its archive"
+        fi
     fi
     infrastructure=$(package_variable PACKAGE_INFRASTRUCTURE)
     [ "$infrastructure" = cmake-package ] || fail "the package is a \"$infrastructure\", not a cmake-package"
