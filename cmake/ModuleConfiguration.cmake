@@ -112,11 +112,18 @@ function(add_module_build target)
     if(arg_DEPENDS)
         set(depends DEPENDS ${arg_DEPENDS})
     endif()
+    # A Makefiles generator builds the tree as a sub-make, in its jobserver;
+    # under Ninja, a job of the build builds the few sources one at a time.
+    set(build_command "")
+    if(NOT CMAKE_GENERATOR MATCHES "Makefiles")
+        set(build_command BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel 1)
+    endif()
     ExternalProject_Add(${target}
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${arg_BINARY_DIR}
         CMAKE_ARGS ${initial_cache} -DBUILD_TESTING=OFF ${arg_OPTIONS}
         BUILD_ALWAYS ON
+        ${build_command}
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${module}
         ${depends})

@@ -25,9 +25,6 @@ namespace desk {
 
 namespace {
 
-// Weak references of the C run time's start files: they load unresolved.
-constexpr std::string_view start_file_references[] = {
-    "__cxa_finalize", "__gmon_start__", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable"};
 // What the module may import and name (configured from the lists beside its
 // source).
 using linkage::cxx_runtime;
@@ -568,8 +565,10 @@ private:
             if (!listed(module_imports, name))
                 unexpected.push_back(name);
         }
+        // A weak reference is held to the list too: it loads unresolved, as
+        // a null address, where the host lacks the symbol.
         for (const std::string &name : weak_imports_) {
-            if (!listed(module_imports, name) && !listed(start_file_references, name))
+            if (!listed(module_imports, name))
                 unexpected.push_back(name + " (weak)");
         }
         std::sort(unexpected.begin(), unexpected.end());

@@ -5,6 +5,8 @@
 # gcc compile and link against it (gcc -specs PREFIX/lib/musl-gcc.specs).
 # Usage: build-musl.sh SOURCE_DIR PREFIX CC [CFLAGS]
 #   SOURCE_DIR receives the unpacked source once; every build shares it.
+# Its makes take their jobs from the caller's jobserver (cmake/sub-build.sh
+# runs it so); without one they run a job at a time.
 set -euo pipefail
 [ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR PREFIX CC [CFLAGS]" >&2; exit 2; }
 
@@ -35,7 +37,7 @@ cd "$build"
 {
     CC="$cc $cflags" "$source_dir/configure" --target=mips-linux-gnu --disable-static \
         --enable-wrapper=gcc --prefix="$prefix" --syslibdir="$prefix/lib"
-    make -j"$(nproc)"
+    make
     make install
 } >"$log" 2>&1 || {
     tail -40 "$log" >&2

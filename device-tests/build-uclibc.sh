@@ -14,6 +14,8 @@
 #   specs name; CC the cross gcc, whose name without "gcc" names the other
 #   cross tools; KERNEL_HEADERS the folder that holds the target's linux/
 #   and asm/; CFLAGS are the library's own (e.g. -march=mips32).
+# Its makes take their jobs from the caller's jobserver (cmake/sub-build.sh
+# runs it so); without one they run a job at a time.
 set -euo pipefail
 usage="usage: $0 ARCHIVE ROOT LOADER CC KERNEL_HEADERS hard|soft [CFLAGS]"
 [ $# -eq 6 ] || [ $# -eq 7 ] || { echo "$usage" >&2; exit 2; }
@@ -26,7 +28,6 @@ soft) fpu=n ;;
 esac
 build=$root.build
 log=$build.log
-jobs=$(nproc)
 kernel_folders='asm asm-generic linux mtd'
 
 rm -rf "$build" "$root"
@@ -59,12 +60,13 @@ CROSS_COMPILER_PREFIX=\"${cc%gcc}\"
 KERNEL_HEADERS=\"$build/kernel-headers\"
 UCLIBC_EXTRA_CFLAGS=\"$cflags\""
 # (Commands tested with || do not stop at the first error: each needs &&.)
+# The install is not safe to run in parallel.
 {
     tar -C "$build" --strip-components=1 -xf "$archive" &&
         echo "$config" >"$build/.config" &&
         make -C "$build" olddefconfig &&
-        make -C "$build" -j"$jobs" &&
-        make -C "$build" install DESTDIR="$root"
+        make -C "$build" &&
+        MAKEFLAGS='' make -C "$build" install DESTDIR="$root"
 } >"$log" 2>&1 || {
     tail -40 "$log" >&2
     exit 1

@@ -18,8 +18,9 @@ plugin_dir=/usr/lib
 module_name=libmesh_plugin.so.0
 # A squashfs image keeps its files xz-compressed; the module's share of flash.
 flash_budget=4096
-# One build job a processor: a bound that suits a small machine and a large one.
-jobs=$(nproc)
+# The build jobs: CMAKE_BUILD_PARALLEL_LEVEL's, as for every build of the
+# test command, by default one a processor.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # The project's version and home, which every recipe names, and the CMake
 # it needs.
@@ -259,7 +260,7 @@ check_linkage() {
         stack_protector=(--stack-protector)
     fi
     run "$source_dir/tests/elf/check_module_elf.sh" "${stack_protector[@]}" --cxx-runtime --c-library "$userland" \
-        "$readelf" "${readelf%readelf}nm" "$module" ELF32 "big endian"
+        "$readelf" "$module" ELF32 "big endian"
 }
 
 # The libraries MODULE names as needed, READELF's, one a line.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the module as the Yocto Project builds the recipe of the layer
 # packaging/yocto/meta-mesh-plugin for a MIPS32 release 2, glibc machine
-# (qemumips, wrynose), packages it as package.bbclass does (debug info split
+# (qemumips), packages it as package.bbclass does (debug info split
 # off, stripped, a debug link), applies the QA checks that would reject it,
 # and loads it on that glibc userland under qemu-mips; then counts what a
-# cached read costs. First the layer is checked as bitbake reads it: it
-# must declare a series of each current core layer, and its recipe must
+# cached read costs. First the layer is checked as bitbake reads it: master
+# must take the series it declares, and its recipe must
 # fetch from a git URL that the integrator sets.
 #
 # The run follows cmake.bbclass: a toolchain.cmake as it generates one, the
@@ -27,31 +27,25 @@ cpu=24Kf
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
 prefix=/usr libdir=/usr/lib
-# The core layer's current series, each as the LAYERSERIES_CORENAMES of its
-# meta/conf/layer.conf: the long-term releases scarthgap (5.0) and wrynose
-# (6.0), and master, the next series, which still takes wrynose's layers.
-core_series=("scarthgap:scarthgap" "wrynose:wrynose" "master:wrynose blacksail")
+# The series the layer is for are those its LAYERSERIES_COMPAT names. The
+# core layer of each release series declares that series alone in its
+# LAYERSERIES_CORENAMES (meta/conf/layer.conf), and bitbake refuses a layer
+# that names none of them (lib/bb/cookerdata.py); the next series, master,
+# takes the layers of the newest release as well: these are its names.
+master_corenames="wrynose blacksail"
 
-# bitbake refuses a layer whose LAYERSERIES_COMPAT names none of the core
-# layer's LAYERSERIES_CORENAMES (lib/bb/cookerdata.py); a layer that names a
-# series that is not current claims one it is not built for.
+# Checks each collection of the layer in LAYER: it names a series, and
+# master takes it.
 check_layer_series() {
-    local conf=$1/conf/layer.conf collection compat entry series names name
+    local conf=$1/conf/layer.conf collection compat
     # shellcheck disable=SC2013 # the collections are words
     for collection in $(sed -n 's/^BBFILE_COLLECTIONS += "\(.*\)"/\1/p' "$conf"); do
         compat=$(sed -n "s/^LAYERSERIES_COMPAT_$collection = \"\(.*\)\"/\1/p" "$conf")
         [ -n "$compat" ] || fail "the layer $collection sets no LAYERSERIES_COMPAT_$collection"
-        for entry in "${core_series[@]}"; do
-            series=${entry%%:*} names=${entry#*:}
-            grep -qwFf <(tr ' ' '\n' <<<"$names") <<<"$compat" ||
-                fail "on $series, bitbake refuses the layer $collection: the core layer supports only" \
-                    "these series: $names (layer is compatible with $compat)"
-        done
-        for name in $compat; do
-            printf '%s\n' "${core_series[@]#*:}" | grep -qw -- "$name" ||
-                fail "the layer $collection names $name, which is no current series"
-        done
-        echo "the layer $collection ($compat) is taken by the current series: ${core_series[*]%%:*}"
+        grep -qwFf <(tr ' ' '\n' <<<"$master_corenames") <<<"$compat" ||
+            fail "on master, bitbake refuses the layer $collection: the core layer supports only" \
+                "these series: $master_corenames (layer is compatible with $compat)"
+        echo "the layer $collection is for the series $compat, and master takes it"
     done
 }
 

@@ -4,13 +4,9 @@
 //
 // The input is copied into a heap block of exactly its size, so that
 // AddressSanitizer reports a read of a byte past the file's end as the
-// overflow it is. Every input must come to a verdict: either it is no ELF
-// file, or the report inspect prints is whole and in its order, the
-// verdict last. A verdict that the device can load the file needs the file
-// to say so itself: 32-bit big-endian MIPS, a shared object, exporting
-// MeshPlugin_Register alone. A difference aborts; an input that never
-// comes back is libFuzzer's -timeout.
-#include <algorithm>
+// overflow it is. Every input must come to a verdict that keeps the rules
+// of report_oracle.h; a breach aborts; an input that never comes back is
+// libFuzzer's -timeout.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,151 +14,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "elf_check.h"
-
-namespace {
-
-constexpr char file_name[] = "module.so";
-constexpr char register_name[] = "MeshPlugin_Register";
-// The most a report may hold: this much for each byte of the file (each
-// name in it may be named many times), and its own words.
-constexpr size_t report_bytes_per_file_byte = 64, report_own_bytes = 4096;
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "elf_fuzzer: broken: %s\n", what);
-    std::abort();
-}
-
-void print(const std::vector<desk::ReportLine> &lines)
-{
-    std::fprintf(stderr, "report:\n");
-    for (const desk::ReportLine &line : lines)
-        std::fprintf(stderr, "  %s: %s\n", line.key, line.value.c_str());
-}
-
-// A report's keys in the order inspect prints them. A line that only some
-// files have is optional; a warning may come any number of times.
-struct Key {
-    std::string_view key;
-    bool optional, repeats;
-};
-// clang-format off
-constexpr Key report_keys[] = {
-    {"file", false, false},
-    {"class", false, false},
-    {"byte order", false, false},
-    {"machine", false, false},
-    {"type", false, false},
-    {"fp abi", true, false},
-    {"isa", true, false},
-    {"soname", false, false},
-    {"needed", false, false},
-    {"build id", false, false},
-    {"package", false, false},
-    {"exports", false, false},
-    {"imports", false, false},
-    {"sections", false, false},
-    {"entries", true, false},
-    {"warning", true, true},
-    {"verdict", false, false},
-};
-// clang-format on
-
-// Whether the lines have the keys of report_keys, in that order.
-bool in_order(const std::vector<desk::ReportLine> &lines)
-{
-    size_t line = 0;
-    for (const Key &key : report_keys) {
-        size_t seen = 0;
-        while (line < lines.size() && lines[line].key == key.key && (seen == 0 || key.repeats)) {
-            ++line;
-            ++seen;
-        }
-        if (seen == 0 && !key.optional)
-            return false;
-    }
-    return line == lines.size();
-}
-
-bool has_line(const std::vector<desk::ReportLine> &lines, std::string_view key)
-{
-    for (const desk::ReportLine &line : lines) {
-        if (line.key == key)
-            return true;
-    }
-    return false;
-}
-
-unsigned big_endian_half(const unsigned char *file, size_t at)
-{
-    return static_cast<unsigned>(file[at] << 8 | file[at + 1]);
-}
-
-// What the device's loader and control manager read themselves, straight
-// from the bytes: ELF32 big endian (e_ident), a shared object (e_type 3)
-// for MIPS (e_machine 8).
-bool for_the_device(const unsigned char *file, size_t size)
-{
-    return size >= 20 && file[4] == 1 && file[5] == 2 && big_endian_half(file, 16) == 3 &&
-           big_endian_half(file, 18) == 8;
-}
-
-// The bytes of text the inspection holds, its lists included.
-size_t text_size(const desk::Inspection &inspection)
-{
-    size_t total = 0;
-    for (const std::string *text :
-         {&inspection.file, &inspection.elf_class, &inspection.byte_order, &inspection.machine,
-          &inspection.type, &inspection.fp_abi, &inspection.isa, &inspection.soname, &inspection.build_id,
-          &inspection.sections, &inspection.entries})
-        total += text->size();
-    for (const std::vector<std::string> *list : {&inspection.needed, &inspection.exports, &inspection.imports,
-                                                 &inspection.warnings, &inspection.refusals}) {
-        for (const std::string &text : *list)
-            total += text.size();
-    }
-    return total;
-}
-
-void check(const desk::Inspection &inspection, const unsigned char *file, size_t size)
-{
-    // A file whose names point into one another must not make a report
-    // that grows with the square of its size.
-    require(text_size(inspection) <= report_bytes_per_file_byte * size + report_own_bytes,
-            "a report far larger than the file");
-    std::vector<desk::ReportLine> lines = desk::report_lines(inspection);
-    if (!in_order(lines)) {
-        print(lines);
-        require(false, "the report lacks a line or has one out of its order");
-    }
-    // The one line that may be missing is the entries of a file that the
-    // trial load is to fill them for.
-    require(has_line(lines, "entries") != inspection.loadable_here,
-            "entries are missing, though the file is not to be loaded here");
-    require(inspection.machine == "MIPS" || (inspection.fp_abi.empty() && inspection.isa.empty()),
-            "an FP ABI or ISA for a file not for MIPS");
-    for (const std::vector<std::string> *texts : {&inspection.warnings, &inspection.refusals}) {
-        for (const std::string &text : *texts)
-            require(!text.empty(), "an empty warning or refusal");
-    }
-    if (inspection.refusals.empty()) {
-        require(for_the_device(file, size), "a file not for the device is said to load there");
-        // A symbol table may name it more than once; the loader finds one.
-        const std::vector<std::string> &exports = inspection.exports;
-        require(!exports.empty() &&
-                    std::all_of(exports.begin(), exports.end(),
-                                [](const std::string &name) { return name == register_name; }),
-                "a file exporting more or less than MeshPlugin_Register is said to load on the device");
-    }
-}
-
-}  // namespace
+#include "report_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -171,10 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size != 0)
         std::memcpy(file.get(), data, size);
     std::string error;
-    std::optional<desk::Inspection> inspection = desk::inspect_bytes(file.get(), size, file_name, error);
-    if (!inspection)
-        require(error == std::string(file_name) + " is not an ELF file", "no report, and no reason why");
-    else
-        check(*inspection, file.get(), size);
-    return 0;
+    std::optional<desk::Inspection> inspection = desk::inspect_bytes(file.get(), size, fuzz::inspected_name,
+                                                                     error);
+    const char *breach = fuzz::report_breach(inspection, error, file.get(), size);
+    if (breach == nullptr)
+        return 0;
+    if (inspection) {
+        std::fprintf(stderr, "report:\n");
+        for (const desk::ReportLine &line : desk::report_lines(*inspection))
+            std::fprintf(stderr, "  %s: %s\n", line.key, line.value.c_str());
+    }
+    std::fprintf(stderr, "elf_fuzzer: broken: %s\n", breach);
+    std::abort();
 }

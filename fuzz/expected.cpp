@@ -78,3 +78,16 @@ void Expected::change_to(State state)
     messages_.push_back({standin::Level::info, "set_loop_prevention_state",
                          std::string("Cached loop prevention state changed to ") + cache_text()});
 }
+
+const char *step_breach(const StepRecord &recorded, const StepRecord &predicted)
+{
+    if (recorded.breaches != predicted.breaches)
+        return "the module keeps to the host's contract";
+    if (recorded.messages != predicted.messages)
+        return "the log holds the messages the step must write, reply lines only as text";
+    if (recorded.commands != predicted.commands)
+        return "the step sends the commands it must: none from a read of a known cache or a refused write";
+    if (recorded.live_strings != predicted.live_strings)
+        return "the host strings handed out are exactly those not given back";
+    return nullptr;
+}

@@ -1,6 +1,6 @@
 // What the module must do, as the fuzzer predicts it from the events the
 // host feeds it: the loop-prevention cache, and the messages and commands
-// each step adds.
+// each step adds; and the check of a step's record against it.
 #ifndef FUZZ_EXPECTED_H
 #define FUZZ_EXPECTED_H
 
@@ -13,6 +13,19 @@ using standin::contract::Message;
 using standin::contract::query_command;
 using standin::contract::set_disabled_command;
 using standin::contract::set_enabled_command;
+
+// What a step leaves on record, or what it must leave.
+struct StepRecord {
+    std::vector<std::string> breaches;  // of the host's contract
+    std::vector<Message> messages;      // logged by the step
+    std::vector<std::string> commands;  // sent by the step
+    int live_strings = 0;               // host strings handed out and not given back
+};
+
+// The first way the recorded step differs from the predicted one, or
+// nullptr where it does not: a breach of the contract, another log, other
+// commands, another count of live host strings.
+const char *step_breach(const StepRecord &recorded, const StepRecord &predicted);
 
 class Expected {
 public:

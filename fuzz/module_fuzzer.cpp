@@ -453,39 +453,31 @@ void Run::deliver(const standin::Command &command, const Answer &answer)
 
 void Run::check_step()
 {
-    const auto breaches = contract_.breaches();
-    for (const auto &breach : breaches)
-        std::fprintf(stderr, "breach: %s\n", breach.c_str());
-    require(breaches.empty(), "the module keeps to the host's contract");
-
+    StepRecord recorded{contract_.breaches(), {}, {}, standin::live_strings()};
     // A step that called no host service logged nothing.
-    std::vector<Message> messages;
     if (standin::service_calls() != service_calls_seen_) {
         service_calls_seen_ = standin::service_calls();
         for (const auto &entry : standin::logs(logs_seen_))
-            messages.push_back(standin::contract::split(entry));
-        logs_seen_ += messages.size();
+            recorded.messages.push_back(standin::contract::split(entry));
+        logs_seen_ += recorded.messages.size();
     }
-    const auto expected_messages = expected_.take_messages();
-    if (messages != expected_messages) {
-        print("logged", messages);
-        print("expected", expected_messages);
-        require(false, "the log holds the messages the step must write, reply lines only as text");
-    }
-
-    std::vector<std::string> sent;
     for (; commands_checked_ < commands_.size(); ++commands_checked_)
-        sent.push_back(commands_[commands_checked_].text);
-    const auto expected_commands = expected_.take_commands();
-    if (sent != expected_commands) {
-        print("sent", sent);
-        print("expected", expected_commands);
-        require(false, "the step sends the commands it must: none from a read of a known cache "
-                       "or a refused write");
-    }
+        recorded.commands.push_back(commands_[commands_checked_].text);
+    const StepRecord predicted{{},
+                               expected_.take_messages(),
+                               expected_.take_commands(),
+                               static_cast<int>(held_.size())};
 
-    require(standin::live_strings() == static_cast<int>(held_.size()),
-            "the host strings handed out are exactly those not given back");
+    const char *breach = step_breach(recorded, predicted);
+    if (breach == nullptr)
+        return;
+    for (const auto &text : recorded.breaches)
+        std::fprintf(stderr, "breach: %s\n", text.c_str());
+    print("logged", recorded.messages);
+    print("expected", predicted.messages);
+    print("sent", recorded.commands);
+    print("expected", predicted.commands);
+    require(false, breach);
 }
 
 }  // namespace

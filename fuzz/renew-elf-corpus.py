@@ -20,7 +20,6 @@ The builds it reads (each a command of scripts/test-all.sh):
 Usage: python3 fuzz/renew-elf-corpus.py   (then commit fuzz/elf-corpus/)
 """
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -28,10 +27,6 @@ import sys
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(SOURCE, "build")
 CORPUS = os.path.join(SOURCE, "fuzz", "elf-corpus")
-# The fuzzer's input limit, as scripts/fuzz.sh runs it: a seed longer than
-# it is fuzzed cut short.
-with open(os.path.join(SOURCE, "scripts", "fuzz.sh")) as script:
-    MAX_LEN = int(re.search(r"^fuzz elf_fuzzer \S+ \S+ (\d+) ", script.read(), re.M).group(1))
 # Sections no loader reads, which strip leaves.
 UNREAD_SECTIONS = [".comment", ".pdr", ".mdebug.abi32", ".gnu.attributes"]
 # A cut gap keeps offsets at this alignment, the largest of any table in it.
@@ -258,6 +253,17 @@ def long_names(symbols=128, length=6000):
     return header + segments + entries + hashes + table + b"\0" + b"A" * length + b"\0"
 
 
+def max_len(target):
+    """The target's input limit in fuzz/fuzzers.txt: a seed longer than it
+    is fuzzed cut short."""
+    with open(os.path.join(SOURCE, "fuzz", "fuzzers.txt")) as fuzzers:
+        for row in fuzzers:
+            fields = row.split()
+            if fields and not row.startswith("#") and fields[0] == target:
+                return int(fields[2])
+    sys.exit("renew-elf-corpus: fuzz/fuzzers.txt has no row for " + target)
+
+
 def main():
     if len(sys.argv) != 1:
         sys.exit(__doc__)
@@ -269,8 +275,9 @@ def main():
         os.remove(os.path.join(CORPUS, name))
     seeds = {name: stripped(os.path.join(BUILD, path)) for name, path in MODULES}
     seeds.update(damaged(seeds))
+    limit = max_len("elf_fuzzer")
     for name, data in sorted(seeds.items()):
-        if len(data) > MAX_LEN:
+        if len(data) > limit:
             sys.exit("renew-elf-corpus: %s is %d bytes, more than the fuzzer reads" % (name, len(data)))
         with open(os.path.join(CORPUS, name), "wb") as file:
             file.write(data)

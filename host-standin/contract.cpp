@@ -110,7 +110,7 @@ std::string off_the_statement(int line, const source::StatementLines &statement)
         return {};
     std::string lines = std::to_string(statement.first);
     if (statement.last != statement.first)
-        lines += "-" + std::to_string(statement.last);
+        lines.append("-").append(std::to_string(statement.last));
     return std::string(MESH_PLUGIN_SOURCE) + ":" + lines + " (" + statement.opening + ")";
 }
 

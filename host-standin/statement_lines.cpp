@@ -35,7 +35,7 @@ StatementLines find_statement(std::string_view source, std::string_view unique, 
         return 1 + static_cast<int>(std::count(source.begin(), source.begin() + offset, '\n'));
     };
     const auto failed = [](std::string why) { return StatementLines{0, 0, {}, std::move(why)}; };
-    const std::string quoted = "`" + std::string(unique) + "`";
+    const std::string quoted = std::string("`").append(unique).append("`");
     const size_t found = source.find(unique);
     if (found == std::string_view::npos)
         return failed("no line holds " + quoted);

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset), replays their committed seed
-# corpora, then runs both side by side for a bounded time, each line of
-# their output headed with the target's name:
-#   module_fuzzer  the module through its entry table (seeds fuzz/corpus/);
-#                  inputs up to 4 KiB, so reply lines and texts can run long
-#   elf_fuzzer     deskhost inspect's reader of a module's file (seeds
-#                  fuzz/elf-corpus/); inputs up to 16 KiB, the seeds being
-#                  modules of a few KB
+# corpora, then runs them side by side for a bounded time, each line of
+# their output headed with the target's name: module_fuzzer, the module
+# through its entry table, and elf_fuzzer, deskhost inspect's reader of a
+# module's file, each with its seeds and limits as fuzz/fuzzers.txt lists.
 # A finding fails the run and its reproducer joins those of earlier runs in
 # build/fuzz/findings, named after its target; replay one with e.g.
 #   build/fuzz/fuzz/elf_fuzzer build/fuzz/findings/elf_fuzzer-crash-...
@@ -46,25 +43,26 @@ echo "fuzz: findings go to $findings"
 echo "==> replaying the seed corpora"
 ctest --preset fuzz
 
-# Fuzzes with target NAME from the committed SEEDS, with inputs up to
-# MAX_LEN bytes, each given TIMEOUT seconds. New inputs go to the working
-# corpus build/fuzz/WORK; the seeds stay as committed.
+# Fuzzes with target NAME from the committed seeds fuzz/SEEDS, with inputs
+# up to MAX_LEN bytes, each given TIMEOUT seconds. New inputs go to the
+# working corpus build/fuzz/SEEDS; the seeds stay as committed.
 fuzz() {
-    local name=$1 seeds=$2 work=$build/$3 max_len=$4 timeout=$5
-    mkdir -p "$work"
+    local name=$1 seeds=$2 max_len=$3 timeout=$4
+    mkdir -p "$build/$seeds"
     "$build/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
-        -print_final_stats=1 -artifact_prefix="$findings/$name-" "$work" "$seeds" 2>&1 |
+        -print_final_stats=1 -artifact_prefix="$findings/$name-" "$build/$seeds" "fuzz/$seeds" 2>&1 |
         sed -u "s/^/$name: /"
 }
 
 echo "==> fuzzing for ${seconds}s"
-fuzz module_fuzzer fuzz/corpus corpus 4096 10 &
-module_fuzzer=$!
-# An input takes the reader microseconds; a few seconds is a hang.
-fuzz elf_fuzzer fuzz/elf-corpus elf-corpus 16384 5 &
-elf_fuzzer=$!
+fuzzers=()
+while read -r name seeds max_len timeout; do
+    fuzz "$name" "$seeds" "$max_len" "$timeout" &
+    fuzzers+=($!)
+done < <(grep '^[^#]' fuzz/fuzzers.txt)
 found=0
-wait "$module_fuzzer" || found=1
-wait "$elf_fuzzer" || found=1
+for fuzzer in "${fuzzers[@]}"; do
+    wait "$fuzzer" || found=1
+done
 [ "$found" -eq 0 ] || finding
 echo "fuzz: no finding in ${seconds}s"

@@ -10,6 +10,7 @@ packages=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev googletest libbenchmark-dev valgrind
     g++-mips-linux-gnu qemu-user abigail-tools binutils gdb-multiarch dpkg-dev make clang-format-14
     nlohmann-json3-dev libedit-dev python3-cram xz-utils rsync python3-kconfiglib uclibc-source
+    python3-pyelftools
 )
 # The booted device (device-tests/boot/): the kernel's source and what
 # building it needs, the system emulator, the image tools. Without what they

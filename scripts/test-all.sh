@@ -18,12 +18,17 @@
 # its build tree (tests-left-out.txt, as the firmware builds record their
 # checks): a step that left out any, for all its tests passed, fails, and
 # its record is shown. Every step runs even when an earlier one failed; the
-# exit status says whether all passed.
+# exit status says whether all passed. The build jobs are
+# CMAKE_BUILD_PARALLEL_LEVEL's, by default one a processor: every build,
+# the sub-builds of the C libraries and kernels and the firmware builds
+# included, takes that limit, and the steps without a test preset run as
+# many tests at once.
 # Usage: test-all.sh
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 steps=(default native native-space native-clang native-release mips mips-release mips-debug
        mips-clang mips-clang-release sanitizers valgrind fuzz format
        firmware-openwrt firmware-buildroot firmware-yocto)
@@ -46,13 +51,13 @@ copy_checkout() {
 run_step() {
     case $1 in
     default)  # the plain CMake way, without a preset or a build type
-        cmake -B build/default --fresh && cmake --build build/default --parallel "$(nproc)" &&
-            ctest --test-dir build/default --output-on-failure --parallel 8 ;;
+        cmake -B build/default --fresh && cmake --build build/default &&
+            ctest --test-dir build/default --output-on-failure --parallel "$CMAKE_BUILD_PARALLEL_LEVEL" ;;
     native-space)  # native from a source and a build tree whose paths have a space
         copy_checkout "$space_dir/src" &&
             cmake -S "$space_dir/src" -B "$space_dir/build" --preset native --fresh &&
-            cmake --build "$space_dir/build" --parallel "$(nproc)" &&
-            ctest --test-dir "$space_dir/build" --output-on-failure --parallel 8 ;;
+            cmake --build "$space_dir/build" &&
+            ctest --test-dir "$space_dir/build" --output-on-failure --parallel "$CMAKE_BUILD_PARALLEL_LEVEL" ;;
     sanitizers) scripts/check-sanitizers.sh ;;
     valgrind) scripts/check-valgrind.sh ;;
     fuzz) scripts/fuzz.sh ;;

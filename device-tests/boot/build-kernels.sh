@@ -3,10 +3,14 @@
 # for, from a source tarball (Debian's linux-source-6.1): tinyconfig, then
 # FRAGMENT, then CONFIG_PAGE_SIZE_<SIZE>KB. The source is unpacked once into
 # a scratch folder that the builds share, each with its own output folder,
-# all at once; only each vmlinux stays, as DIR/KEY/vmlinux-<SIZE>k. Once they
-# are there, whatever else DIR holds (the kernels of an older KEY) goes.
+# one after another; only each vmlinux stays, as DIR/KEY/vmlinux-<SIZE>k.
+# Once they are there, whatever else DIR holds (the kernels of an older KEY)
+# goes.
 # Usage: build-kernels.sh TARBALL FRAGMENT CROSS_COMPILE DIR KEY SIZE_KIB...
 #   CROSS_COMPILE: the prefix of the cross gcc and binutils (mips-linux-gnu-)
+# The kernels' makes take their jobs from the caller's jobserver
+# (cmake/sub-build.sh runs it so); without one they run a job at a time.
+# (Makes started side by side would each take a job beyond the jobserver's.)
 set -euo pipefail
 [ $# -ge 6 ] || { echo "usage: $0 TARBALL FRAGMENT CROSS_COMPILE DIR KEY SIZE_KIB..." >&2; exit 2; }
 
@@ -27,8 +31,6 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/source"
 xz -T0 -dc "$tarball" | tar -x -C "$scratch/source" --strip-components=1
 
-# Each build takes an equal share of the cores.
-jobs=$((($(nproc) + ${#sizes[@]} - 1) / ${#sizes[@]}))
 build() {
     local size=$1 build_dir=$scratch/$1
     local kernel_make=(make -C "$scratch/source" ARCH=mips CROSS_COMPILE="$cross_compile" O="$build_dir")
@@ -43,21 +45,19 @@ build() {
         "$fragment" "$build_dir/page-size.config" | while read -r line; do
         grep -qxF "$line" "$build_dir/.config" || { echo "build-kernels: $line does not hold in .config" >&2; exit 1; }
     done
-    "${kernel_make[@]}" -j"$jobs" vmlinux
+    "${kernel_make[@]}" vmlinux
 }
 
+# Each build runs as a job of its own, so that it stops at its first error
+# (a command tested with || would not).
 for size in "${sizes[@]}"; do
     build "$size" >"$scratch/$size.log" 2>&1 &
-    pids+=($!)
+    wait $! || {
+        echo "build-kernels: the $size KiB kernel failed; its log's end:" >&2
+        tail -30 "$scratch/$size.log" >&2
+        exit 1
+    }
 done
-failed=false
-for i in "${!sizes[@]}"; do
-    wait "${pids[$i]}" && continue
-    failed=true
-    echo "build-kernels: the ${sizes[$i]} KiB kernel failed; its log's end:" >&2
-    tail -30 "$scratch/${sizes[$i]}.log" >&2
-done
-$failed && exit 1
 
 mkdir -p "$out"
 for size in "${sizes[@]}"; do

@@ -62,7 +62,8 @@ typedef int MeshPlugin_Register_fn(UIMod_Ops *ops);
 #define UIMOD_CHECK(condition, name, message) typedef char uimod_check_##name[(condition) ? 1 : -1]
 #endif
 
-// Every field is one pointer wide: on the 32-bit target, 23 words of 4 bytes.
+// Each field takes one pointer-wide word: on the 32-bit target, 23 words of
+// 4 bytes. Each offset and the size are exact, on every target.
 #define UIMOD_OPS_FIELD_AT(field, index)                                                   \
     UIMOD_CHECK(offsetof(UIMod_Ops, field) == (index) * sizeof(void *), field##_misplaced, \
                 #field " misplaced")
@@ -90,7 +91,7 @@ UIMOD_OPS_FIELD_AT(hookJ, 20);
 UIMOD_OPS_FIELD_AT(hookK, 21);
 UIMOD_OPS_FIELD_AT(trailer, 22);
 #undef UIMOD_OPS_FIELD_AT
-UIMOD_CHECK(sizeof(void *) != 4 || sizeof(UIMod_Ops) == 92, size, "UIMod_Ops is 92 bytes on a 32-bit target");
+UIMOD_CHECK(sizeof(UIMod_Ops) == 23 * sizeof(void *), UIMod_Ops_size, "UIMod_Ops size: 23 words");
 #undef UIMOD_CHECK
 
 #ifdef __cplusplus

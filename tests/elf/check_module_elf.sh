@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Checks a built module the way the device's loader will see it: what it may
-# import and name is listed beside its source, in
-# src/pelnor-plugin/imports.txt and libraries.txt.
+# Checks a built module the way the device's loader will see it, reading
+# only what the loader reads (the ELF header, the program headers, the
+# dynamic segment and the symbols its hash table counts), so that it holds
+# on a module without section headers too: what it may import and name is
+# listed beside its source, in src/pelnor-plugin/imports.txt and
+# libraries.txt.
 # Usage: check_module_elf.sh [--stack-protector] [--cxx-runtime] [--c-library USERLAND]
-#                            READELF NM MODULE ELFCLASS BYTE_ORDER
+#                            READELF MODULE ELFCLASS BYTE_ORDER
 #   --stack-protector: the module was compiled with a stack protector, so it
 #   may import its guard and failure handler, and with --c-library name the
 #   userland's loader where that holds the guard;
@@ -12,7 +15,7 @@
 #   or uClibc-ng) as needed;
 #   ELFCLASS is ELF32 or ELF64; BYTE_ORDER is "big endian" or "little endian".
 set -euo pipefail
-usage="usage: $0 [--stack-protector] [--cxx-runtime] [--c-library USERLAND] READELF NM MODULE ELFCLASS BYTE_ORDER"
+usage="usage: $0 [--stack-protector] [--cxx-runtime] [--c-library USERLAND] READELF MODULE ELFCLASS BYTE_ORDER"
 stack_protector=no cxx_runtime=no c_library_of=
 while [ $# -gt 0 ]; do
     case $1 in
@@ -23,10 +26,11 @@ while [ $# -gt 0 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 5 ] || { echo "$usage" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "$usage" >&2; exit 2; }
 
-readelf=$1 nm=$2 module=$3 class=$4 byte_order=$5
-linkage=$(dirname "$0")/../../src/pelnor-plugin
+readelf=$1 module=$2 class=$3 byte_order=$4
+here=$(dirname "$0")
+linkage=$here/../../src/pelnor-plugin
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -84,16 +88,23 @@ for library in $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic"); do
     grep -qxF -- "$library" <<<"$allowed_libraries" || fail "needs $library"
 done
 
-exports=$("$nm" -D --defined-only "$module" | awk '$2 ~ /^[A-Z]$/ { print $3 }')
+# Every symbol the loader finds, of every binding and type: BINDING TYPE
+# DEFINED NAME.
+symbols=$("$here/dynamic_symbols.py" "$module") || { echo "FAIL: no dynamic symbols the loader reads"; exit 1; }
+# An export is any symbol defined for other objects to bind to, function or
+# data, weak or not.
+exports=$(awk '$1 != "LOCAL" && $3 == "yes" { print $4 }' <<<"$symbols" | LC_ALL=C sort)
 [ "$exports" = MeshPlugin_Register ] || fail "exports are not exactly MeshPlugin_Register:" $exports
 
-imports=$("$nm" -D --undefined-only "$module" | awk '{ print $NF }' | sed 's/@.*//')
+# An import is any reference the loader resolves, weak ones too: a weak
+# reference to what the host lacks loads as a null address.
+imports=$(awk '$1 != "LOCAL" && $3 == "no" { print $4 }' <<<"$symbols" | LC_ALL=C sort -u)
 for symbol in $imports; do
     grep -qxF -- "$symbol" <<<"$allowed_imports" || fail "imports $symbol"
 done
 # The module object is constructed under the run time's thread-safe guard.
 for symbol in $guard; do
-    grep -qx -- "$symbol" <<<"$imports" || fail "does not import $symbol"
+    grep -qxF -- "$symbol" <<<"$imports" || fail "does not import $symbol"
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -13,4 +13,4 @@ cp "$module" "$stripped"
 "$strip" "$stripped"
 size=$(stat -c %s "$stripped")
 echo "stripped $(basename "$module"): $size bytes (limit $limit)"
-[ "$size" -le "$limit" ]
+[ "$size" -le "$limit" ] || { echo "FAIL: above the limit"; exit 1; }
