@@ -84,7 +84,7 @@ A weak reference is an import like any other, even one the C run time's
 start files make (the module links none): it loads unresolved where the
 host lacks the function.
 
-  $ deskhost inspect $FIXTURES/mips_weak_import.so | grep -E '^(imports|warning|verdict):'
+  $ deskhost inspect "$FIXTURES/mips_weak_import.so" | grep -E '^(imports|warning|verdict):'
   imports:    __gmon_start__ (weak) slab_dstrdup
   warning:    imports __gmon_start__ (weak): the module takes only the host's functions, the C library's string functions and the run time's one-time guard
   verdict:    a 32-bit big-endian MIPS control manager can load it
