@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "elf_check.h"
 #include "module_linkage.h"
@@ -253,7 +254,7 @@ public:
             if (segment.type == PT_NOTE) {
                 note_bytes += std::min<uint64_t>(segment.file_size, bytes_.size());
                 if (note_bytes <= bytes_.size())
-                    read_build_id(segment);
+                    read_notes(segment);
             } else if (segment.type == PT_MIPS_ABIFLAGS && machine_ == EM_MIPS) {
                 read_mips_abi_flags(segment);
             }
@@ -320,7 +321,8 @@ private:
         return found != segments_.end() ? &*found : nullptr;
     }
 
-    void read_build_id(const Segment &segment)
+    // The build id and the package-metadata note.
+    void read_notes(const Segment &segment)
     {
         uint64_t alignment = segment.alignment == 8 ? 8 : 4;
         auto aligned = [&](uint64_t size) { return (size + alignment - 1) / alignment * alignment; };
@@ -336,8 +338,24 @@ private:
             if (*type == NT_GNU_BUILD_ID && *name_size == sizeof ELF_NOTE_GNU &&
                 std::memcmp(bytes_.at(name), ELF_NOTE_GNU, sizeof ELF_NOTE_GNU) == 0)
                 inspection_.build_id = hex(bytes_.at(description), *size);
+            else if (*type == package_note_type && *name_size == sizeof package_note_owner &&
+                     std::memcmp(bytes_.at(name), package_note_owner, sizeof package_note_owner) == 0)
+                read_package_note(bytes_.at(description), *size);
             offset = description + aligned(*size);
         }
+    }
+
+    // The note's JSON ends at its first NUL, the rest being padding.
+    void read_package_note(const unsigned char *description, uint64_t size)
+    {
+        std::string_view json(reinterpret_cast<const char *>(description), static_cast<size_t>(size));
+        json = json.substr(0, json.find('\0'));
+        std::string error;
+        std::optional<std::vector<PackageField>> fields = parse_package_note(json, error);
+        if (fields)
+            inspection_.package = std::move(*fields);
+        else
+            inspection_.warnings.push_back("package-metadata note unreadable: " + error);
     }
 
     // Elf_MIPS_ABIFlags_v0: isa_level, isa_rev and fp_abi are single bytes.
@@ -712,6 +730,7 @@ std::vector<ReportLine> report_lines(const Inspection &inspection)
         {"soname", inspection.soname.empty() ? "(none)" : inspection.soname},
         {"needed", summary(inspection.needed)},
         {"build id", inspection.build_id.empty() ? "(none)" : inspection.build_id},
+        {"package", inspection.package.empty() ? "(none)" : package_summary(inspection.package)},
         {"exports", summary(inspection.exports)},
         {"imports", summary(inspection.imports)},
         {"sections", inspection.sections},

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "package_note.h"
+
 namespace desk {
 
 // The host the verdict speaks of.
@@ -29,6 +31,9 @@ struct Inspection {
     std::vector<std::string> needed;
     std::vector<std::string> exports;
     std::vector<std::string> imports;  // a weak one is marked " (weak)"
+    // The package-metadata note's fields: the module's name, version and
+    // commit; none when it has no note, or one that does not read.
+    std::vector<PackageField> package;
     // Whether deskhost can load the file to see what MeshPlugin_Register
     // fills: it is for the machine deskhost runs on and exports it.
     bool loadable_here = false;

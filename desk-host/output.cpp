@@ -129,6 +129,9 @@ void RequestOutput::inspection(const Inspection &inspection)
     object["soname"] = inspection.soname;
     object["needed"] = inspection.needed;
     object["build_id"] = inspection.build_id;
+    object["package"] = nlohmann::ordered_json::object();
+    for (const PackageField &field : inspection.package)
+        object["package"][field.key] = field.value;
     object["exports"] = inspection.exports;
     object["imports"] = inspection.imports;
     object["sections"] = inspection.sections;

@@ -20,13 +20,13 @@
 # whose prefix names the compilers. Staging is the sysroot, named both by
 # the wrapper and by the toolchain file's CMAKE_SYSROOT; Debian's compiler
 # takes its C library and headers from its own folders before it.
-# Usage: buildroot.sh
+# Usage: buildroot.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
-work=$work_root/buildroot
-external=$packaging/buildroot
+work=$work_root/buildroot${release:+-release}
+external=${release:-$packaging}/buildroot
 cpu=24Kf
 # BR2_GCC_TARGET_ARCH, and the wrapper's options for the target beyond the
 # sysroot: the ABI, NaN encoding and endianness, BR2_SSP_STRONG, -mfpxx
@@ -88,11 +88,17 @@ check_recipe() {
     version=$(package_variable MESH_PLUGIN_VERSION)
     [ "$version" = "$(project_version)" ] ||
         fail "the package's MESH_PLUGIN_VERSION $version is not the project's version $(project_version)"
-    [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
-    # shellcheck disable=SC2046,SC2086 # the exclusions are lists of words
-    [ -z "$(rsync -an --out-format=%n $(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS) \
-        $rsync_vcs_exclusions "$source_dir/" "$work/rsync-trial" | grep -m 1 '^build/' || true)" ] ||
-        fail "the package's rsync copies the checkout's build trees"
+    if [ -z "$release" ]; then
+        [ "$(package_variable MESH_PLUGIN_SITE_METHOD)" = local ] || fail "the package is not built from the checkout"
+        # shellcheck disable=SC2046,SC2086 # the exclusions are lists of words
+        [ -z "$(rsync -an --out-format=%n $(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS) \
+            $rsync_vcs_exclusions "$source_dir/" "$work/rsync-trial" | grep -m 1 '^build/' || true)" ] ||
+            fail "the package's rsync copies the checkout's build trees"
+    else
+        if [ -n "$(package_variable MESH_PLUGIN_SITE_METHOD)" ] || [ -z "$(package_variable MESH_PLUGIN_SOURCE)" ]; then
+            fail "the release's package does not download its archive"
+        fi
+    fi
     infrastructure=$(package_variable PACKAGE_INFRASTRUCTURE)
     [ "$infrastructure" = cmake-package ] || fail "the package is a \"$infrastructure\", not a cmake-package"
     [ "$(package_variable MESH_PLUGIN_INSTALL_TARGET)" != NO ] ||
@@ -117,6 +123,23 @@ check_module_of_recipe() {
     check_module_for_flags "${cross}readelf" "$module" "${cross}gcc" "$target_cflags"
     check_dependencies "${cross}readelf" "$module" "$(declared_dependencies)" no
     check_flash_size "$module"
+}
+
+# support/download/check-hash: FILE, named NAME in the package's hash file,
+# must match each of its hashes there, and have one.
+check_hash() {
+    local file=$1 name=$2 hash_file=$external/package/mesh-plugin/mesh-plugin.hash kind expected listed
+    local found=no
+    while read -r kind expected listed; do
+        [ "$listed" = "$name" ] || continue
+        case $kind in
+        sha256) [ "$(sha256sum <"$file" | cut -d' ' -f1)" = "$expected" ] ||
+            fail "ERROR: $name has wrong sha256 hash (expected $expected)" ;;
+        *) fail "ERROR: unknown hash type $kind for $name" ;;
+        esac
+        found=yes
+    done < <(grep -v '^#' "$hash_file" | grep -v '^$')
+    [ "$found" = yes ] || fail "ERROR: No hash found for $name"
 }
 
 # The compilers: the wrapper's logic (device-tests/buildroot-wrapper.sh.in)
@@ -182,7 +205,12 @@ EOF
 check_recipe "$external"
 version=$(package_variable MESH_PLUGIN_VERSION)
 site=$(package_variable MESH_PLUGIN_SITE)
-rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
+if [ -z "$release" ]; then
+    rsync_exclusions=$(package_variable MESH_PLUGIN_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS)
+else
+    archive=$(package_variable MESH_PLUGIN_SOURCE)
+    dl_dir=$work/dl/mesh-plugin
+fi
 package_options=$(package_variable MESH_PLUGIN_CONF_OPTS)
 source=$output/build/mesh-plugin-$version
 if [ "$(package_variable MESH_PLUGIN_SUPPORTS_IN_SOURCE_BUILD)" = NO ]; then
@@ -200,12 +228,30 @@ default_arch=$(echo | "${debian_cross}gcc" -dM -E - | sed -n 's/^#define _MIPS_A
 rm -rf "$output"
 make_toolchain_wrapper
 make_toolchain_file
-reject_planted_faults "${cross}gcc" "$target_cflags"
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$target_cflags"
 mkdir -p "$staging" "$target" "$source"
-# The local site method's rsync; the checkout's build trees must stay behind.
-# shellcheck disable=SC2086 # the exclusions are a list of words
-run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
-[ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
+if [ -z "$release" ]; then
+    # The local site method's rsync; the checkout's build trees must stay behind.
+    # shellcheck disable=SC2086 # the exclusions are a list of words
+    run rsync -au --chmod=u=rwX,go=rX $rsync_exclusions $rsync_vcs_exclusions "$site/" "$source"
+    [ ! -e "$source/build" ] || fail "the package's rsync copies the checkout's build trees"
+else
+    # The archive as found in BR2_DL_DIR/mesh-plugin: dl-wrapper downloads
+    # no file that is there and matches its hashes, and one that does not
+    # match it cannot download again offline. Then the extract step.
+    rm -rf "$dl_dir"
+    mkdir -p "$dl_dir"
+    cp "$release/$archive" "$dl_dir/"
+    check_hash "$dl_dir/$archive" "$archive"
+    xzcat "$dl_dir/$archive" | run tar --strip-components=1 -C "$source" --no-same-owner --no-same-permissions -xf -
+fi
+# legal-info: each licence file the package names, checked by its hash.
+license_files=$(package_variable MESH_PLUGIN_LICENSE_FILES)
+[ -n "$license_files" ] || fail "the package names no MESH_PLUGIN_LICENSE_FILES"
+for file in $license_files; do
+    check_hash "$source/$file" "$file"
+done
+
 
 # The package infrastructure's configure, build and installs.
 (
@@ -247,4 +293,7 @@ add_glibc_userland "$target"
 add_device_host "$target" "${cross}gcc" "$target_cflags"
 load_on_userland "$target" "$cpu"
 
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$target QEMU_CPU=$cpu count_read_cost "$build" "$build/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" buildroot

@@ -24,15 +24,20 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # The project's version and home, which every recipe names, and the CMake
 # it needs.
-project_version() {
-    sed -n 's/^project(mesh_plugin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
-}
-project_homepage() {
-    sed -n 's/^project(mesh_plugin .*HOMEPAGE_URL "\([^"]*\)".*/\1/p' "$source_dir/CMakeLists.txt"
-}
-project_cmake_minimum() {
-    sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt"
-}
+# shellcheck source=scripts/project-facts.sh
+source "$source_dir/scripts/project-facts.sh"
+project_version() { project_version_of <"$source_dir/CMakeLists.txt"; }
+project_homepage() { project_homepage_of <"$source_dir/CMakeLists.txt"; }
+project_cmake_minimum() { project_cmake_minimum_of <"$source_dir/CMakeLists.txt"; }
+
+# A step builds the recipes of packaging/, or with --release DIR (which the
+# sourcing step's own arguments give) the release form in DIR that
+# release-form.sh makes: the release's recipes and its archive.
+release=""
+if [ "${1:-}" = --release ] && [ $# -eq 2 ]; then
+    release=$(cd "$2" && pwd)
+    shift 2
+fi
 
 # The system whose step this is, as its recipe's folder in packaging/ and
 # planted-faults.txt and library-providers.txt name it.
@@ -42,7 +47,7 @@ system=$(basename "$0" .sh)
 # as a CMake configure says it of a test (cmake/TestTools.cmake), and the
 # same line in the record of this run, tests-left-out.txt in the system's
 # work tree, which the test command reads.
-left_out_record=$work_root/$system/tests-left-out.txt
+left_out_record=$work_root/$system${release:+-release}/tests-left-out.txt
 rm -f "$left_out_record"
 leave_out_check() {
     local missing=$1 package=$2 check=$3 line
@@ -243,6 +248,47 @@ check_shipped_module() {
     if has_symbol_table "$readelf" "$module"; then
         fail "$module is not stripped"
     fi
+    check_package_note "$readelf" "$module"
+}
+
+# The package-metadata note that READELF finds in MODULE's note segment, one
+# line: its owner, size and JSON.
+package_note() {
+    "$1" -nW "$2" | awk '$3 == "FDO_PACKAGING_METADATA" { print $1, $2; sub(/.*Packaging Metadata: /, ""); print; exit }'
+}
+
+# The linker option that writes the package note the project's build gives
+# the module, for a fixture module; the JSON holds commas, which -Wl, would
+# split, and no space.
+package_note_option="-Xlinker --package-metadata={\"name\":\"$package_name\",\"version\":\"$(project_version)\"}"
+
+# deskhost built for the desk from this source, once for every step and
+# again where the source changed, to read a shipped module as a firmware
+# engineer does; nothing where the build leaves it out (no JSON library).
+deskhost_program() {
+    local build=$work_root/deskhost
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_TESTING=ON >/dev/null
+    grep -q '^NLOHMANN_JSON_DIR:PATH=.*-NOTFOUND$' "$build/CMakeCache.txt" && return
+    cmake --build "$build" --target deskhost --parallel "$jobs" >/dev/null
+    echo "$build/desk-host/deskhost"
+}
+
+# The module names its release, the project's version, after the system's
+# strip: in its note segment, as deskhost inspect shows it.
+check_package_note() {
+    local readelf=$1 module=$2 expected note deskhost line
+    expected="\"name\":\"$package_name\",\"version\":\"$(project_version)\""
+    note=$(package_note "$readelf" "$module" | sed -n 2p)
+    [[ $note == "{$expected"* ]] || fail "$module does not name its release {$expected...}: \"$note\""
+    deskhost=$(deskhost_program)
+    if [ -z "$deskhost" ]; then
+        leave_out_check nlohmann/json.hpp nlohmann-json3-dev "deskhost inspect of the shipped module"
+        return
+    fi
+    line=$("$deskhost" inspect "$module" | grep '^package:') || true
+    [[ $line =~ ^package:\ +$package_name\ $(project_version)(,|$) ]] ||
+        fail "deskhost inspect does not show $module's release $package_name $(project_version): \"$line\""
+    echo "$line"
 }
 
 # The project's linkage check of a shipped module, READELF's, built against
@@ -301,12 +347,17 @@ print_flash_size() {
     echo "$(basename "$1"): $(stat -c %s "$1") bytes, $(compressed_size "$1") bytes with xz -9"
 }
 
-# Prints the shipped module's sizes; fails above the flash budget.
+# Prints the shipped module's size, its size as a squashfs image keeps it
+# and the package note's share; fails above the flash budget.
 check_flash_size() {
-    local module=$1 size compressed
+    local module=$1 size compressed json_size note="no package note"
     size=$(stat -c %s "$module")
     compressed=$(compressed_size "$module")
-    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget)"
+    # The note's header (12 bytes), its owner "FDO" (4) and its JSON, padded
+    # to 4 bytes.
+    json_size=$(package_note "${debian_cross}readelf" "$module" 2>/dev/null | awk 'NR == 1 { print $2 }') || true
+    [ -z "$json_size" ] || note="$((16 + (json_size + 3) / 4 * 4)) bytes of them the package note"
+    echo "shipped $module_name: $size bytes, $compressed bytes with xz -9 (budget $flash_budget), $note"
     [ "$compressed" -le "$flash_budget" ] || fail "the compressed module exceeds $flash_budget bytes"
 }
 
@@ -328,8 +379,8 @@ count_read_cost() {
 # Each fault that planted-faults.txt plants for this system, alone: in a
 # copy of packaging/SYSTEM beside a copy of nothing else (where the
 # checkout would be), or in the flags that a fixture module
-# (fixture-module.c) is built with by CC: FLAGS, then -s (stripped, as
-# shipped). The step's
+# (fixture-module.c) is built with by CC: FLAGS, then the package note the
+# project's build gives a module and -s (stripped, as shipped). The step's
 # check_recipe RECIPE and check_module_of_recipe RECIPE MODULE, given the
 # copy and the fixture, must fail with the row's text, or pass where it is
 # "-". CC builds the fixture with the FLAGS the step's own
@@ -345,7 +396,7 @@ reject_planted_faults() {
         copy=$trial/packaging/$system
         mkdir -p "$(dirname "$copy")"
         cp -a "$packaging/$system" "$copy"
-        module_flags="$flags -s"
+        module_flags="$flags $package_note_option -s"
         case $where in
         -) ;;
         flags) module_flags=$(sed "$edit" <<<"$module_flags") ;;
@@ -354,7 +405,8 @@ reject_planted_faults() {
             ! cmp -s "$copy/$where" "$packaging/$system/$where" || fail "the planted fault $edit changes nothing in $where"
             ;;
         esac
-        [ "$where" != flags ] || [ "$module_flags" != "$flags -s" ] || fail "the planted fault $edit changes no flag"
+        [ "$where" != flags ] || [ "$module_flags" != "$flags $package_note_option -s" ] ||
+            fail "the planted fault $edit changes no flag"
         fixture=$trial/$module_name
         # shellcheck disable=SC2086 # the flags are a list of words
         "$cc" -shared -fPIC -nostartfiles -o "$fixture" "$source_dir/firmware-builds/fixture-module.c" $module_flags \

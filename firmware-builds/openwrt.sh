@@ -12,13 +12,13 @@
 # rstrip.sh's sstrip -z. The toolchain is musl, built once into the work
 # tree from Debian's source with Debian's cross compiler, and a C++ run time
 # holding just the one-time guard, since Debian has no musl C++ run time.
-# Usage: openwrt.sh
+# Usage: openwrt.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
 work=$work_root/openwrt
-recipe_dir=$packaging/openwrt/mesh-plugin
+recipe_dir=${release:-$packaging}/openwrt/mesh-plugin
 cpu=24Kc
 # The C library's build, as the toolchain's.
 libc_cflags="-mips32r2 -mtune=24kc -msoft-float"
@@ -31,9 +31,11 @@ hardening_cflags="-Wformat -Werror=format-security -fstack-protector -D_FORTIFY_
 staging_dir=$work/staging_dir
 toolchain=$staging_dir/toolchain-mips_24kc_gcc-12_musl
 staging=$staging_dir/target-mips_24kc_musl
-build_dir=$work/build_dir/target-mips_24kc_musl
+# The release form builds beside the checkout's, with the same toolchain.
+build_dir=$work/build_dir/target-mips_24kc_musl${release:+-release}
 cross=$toolchain/bin/mips-openwrt-linux-musl-
-rootfs=$work/root-ath79
+rootfs=$work/root-ath79${release:+-release}
+dl_dir=$work/dl
 include_stubs=$work/include-stubs
 
 # musl, built once: kept while its flags and its build script stay the same.
@@ -67,6 +69,7 @@ make_include_stubs() {
 INCLUDE_DIR:=$include_stubs
 BUILD_DIR:=$build_dir
 INSTALL_DIR:=install -d -m0755
+DL_DIR:=$dl_dir
 CP:=cp -fpR
 EOF
     # The prepare stamp is named by the hash of the package's folder and its
@@ -80,6 +83,11 @@ IPKG_DIR:=$(PKG_BUILD_DIR)/ipkg-mips_24kc/$(PKG_NAME)
 DEP_FINDPARAMS:=-x "*/.svn*" -x ".*" -x "*:*" -x "*\!*" -x "* *" -x "*\\\#*" -x "*/.*_check" -x "*/.*.swp" -x "*/.pkgdir*"
 find_md5=find $(wildcard $(1)) -type f $(patsubst -x,-and -not -path,$(DEP_FINDPARAMS) $(2)) -printf "%p%T@\n" | sort | md5sum | cut -d' ' -f1
 STAMP_PREPARED=$(PKG_BUILD_DIR)/.prepared_$(shell $(call find_md5,${CURDIR} $(PKG_FILE_DEPENDS),))
+# The default prepare, which a package may replace: its archive unpacked
+# beside the build directory, whose name its top folder is.
+define Build/Prepare
+	xzcat $(DL_DIR)/$(PKG_SOURCE) | tar -C $(PKG_BUILD_DIR)/.. -xf -
+endef
 BuildPackage=$(eval $(Package/$(1)))$(eval $(call package_steps,$(1)))
 define package_steps
 $$(STAMP_PREPARED):
@@ -97,6 +105,23 @@ EOF
     cat >"$include_stubs/cmake.mk" <<'EOF'
 CMAKE_BINARY_DIR=$(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
 EOF
+}
+
+# scripts/download.pl: the archive fetched (here from the release's folder,
+# as from a mirror) into a temporary file, kept in DL_DIR only when its
+# sha256 is PKG_HASH.
+download_source() {
+    local file hash found
+    file=$(recipe_make print-PKG_SOURCE) hash=$(recipe_make print-PKG_HASH)
+    mkdir -p "$dl_dir"
+    rm -f "$dl_dir/$file"
+    cp "$release/$file" "$dl_dir/$file.dl"
+    found=$(sha256sum <"$dl_dir/$file.dl" | cut -d' ' -f1)
+    if [ "$found" != "$hash" ]; then
+        rm -f "$dl_dir/$file.dl"
+        fail "Hash of the downloaded file does not match (file: $found, requested: $hash) - deleting download."
+    fi
+    mv "$dl_dir/$file.dl" "$dl_dir/$file"
 }
 
 recipe_make() {
@@ -127,7 +152,8 @@ check_recipe() {
         fail "the package's PKG_VERSION $version is not the project's version $(project_version)"
     [ -n "$(recipe_make print-PKG_MAINTAINER)" ] || fail "the package names no PKG_MAINTAINER"
     [ "$(recipe_make print-URL)" = "$(project_homepage)" ] || fail "the package's URL is not $(project_homepage)"
-    check_rebuild_after_edit "$1"
+    # A release's package builds its archive, which no edit changes.
+    [ -n "$release" ] || check_rebuild_after_edit "$1"
     [ -n "$(recipe_make print-CMAKE_BINARY_DIR)" ] ||
         fail "the package includes no \$(INCLUDE_DIR)/cmake.mk: OpenWrt does not build it with CMake"
     [[ " $(recipe_make print-CMAKE_OPTIONS) " != *" -DCMAKE_INSTALL_"* ]] ||
@@ -192,7 +218,9 @@ make_toolchain
 make_include_stubs
 mkdir -p "$staging/usr/include" "$staging/include" "$staging/usr/lib" "$staging/lib"
 
-check_recipe "$packaging/openwrt"
+recipes=${release:-$packaging}/openwrt
+check_recipe "$recipes"
+[ -z "$release" ] || download_source
 version=$(recipe_make print-PKG_VERSION)
 pkg_build_dir=$(recipe_make print-PKG_BUILD_DIR)
 pkg_install_dir=$(recipe_make print-PKG_INSTALL_DIR)
@@ -201,6 +229,14 @@ cmake_binary_dir=$(recipe_make print-CMAKE_BINARY_DIR)
 package_options=$(recipe_make print-CMAKE_OPTIONS)
 rm -rf "$pkg_build_dir"
 recipe_make prepare
+# The licence files the package names, which the image's licence list takes
+# from the prepared source.
+license_files=$(recipe_make print-PKG_LICENSE_FILES)
+[ -n "$license_files" ] || fail "the package names no PKG_LICENSE_FILES"
+for file in $license_files; do
+    [ -f "$pkg_build_dir/$file" ] || fail "the package's licence file $file is not in its source"
+done
+
 
 # rules.mk and include/hardening.mk: TARGET_CFLAGS, TARGET_CXXFLAGS and
 # TARGET_LDFLAGS, as cmake.mk passes them (TARGET_CPPFLAGS, staging's -I, it
@@ -211,7 +247,7 @@ recipe_make prepare
 # is TARGET_CFLAGS with CONFIG_USE_MIPS16's flags added once more.
 cflags="$target_optimization -fmacro-prefix-map=$pkg_build_dir=mesh-plugin-$version $mips16_cflags $hardening_cflags"
 cxxflags="$cflags $mips16_cflags"
-reject_planted_faults "${cross}gcc" "$cflags"
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$cflags"
 ldflags="-L$toolchain/usr/lib -L$toolchain/lib -fuse-ld=bfd -znow -zrelro"
 shared_ldflags="$ldflags -Wl,-Bsymbolic-functions"
 mkdir -p "$cmake_binary_dir"
@@ -280,7 +316,7 @@ find "$ipkg_dir" -type f -name '*.so*' -exec "$source_dir/firmware-builds/sstrip
 # CONFIG_USE_APK off makes, and of the apk beside the list.
 check_install "$ipkg_dir"
 add_apk_file_list "$ipkg_dir"
-check_module_of_recipe "$packaging/openwrt" "$shipped"
+check_module_of_recipe "$recipes" "$shipped"
 check_linkage "${cross}readelf" "$shipped" musl "${cross}gcc" "$cflags"
 
 # The device: musl's loader and libc in /lib, the C++ run time in /usr/lib.
@@ -293,5 +329,8 @@ cp -a "$ipkg_dir/." "$rootfs/"
 add_device_host "$rootfs" "${cross}gcc" "$target_cflags"
 load_on_userland "$rootfs" "$cpu"
 
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$cmake_binary_dir" \
     "$cmake_binary_dir/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" openwrt

@@ -20,12 +20,12 @@
 # usrmerge puts base_libdir in /usr/lib. Debian's compiler takes its C
 # library and headers from its own folders before the sysroot that every
 # compile and link names, the recipe's, which holds none.
-# Usage: yocto.sh
+# Usage: yocto.sh [--release DIR]
 # shellcheck source=firmware-builds/common.sh
 source "$(dirname "$0")/common.sh"
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+[ $# -eq 0 ] || { echo "usage: $0 [--release DIR]" >&2; exit 2; }
 
-work=$work_root/yocto
+work=$work_root/yocto${release:+-release}
 cpu=24Kf
 # TUNE_CCARGS of the mips32r2 tune (arch-mips.inc, tune-mips32r2.inc).
 tune_ccargs="-EB -mabi=32 -mhard-float -march=mips32r2"
@@ -86,6 +86,70 @@ check_recipe_source() {
         fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
 }
 
+# The licence as the parse and do_populate_lic take it: a LicenseRef- to a
+# file in the source SOURCE, named as the flag of both names the series look
+# it up by, and each file of LIC_FILES_CHKSUM with its md5.
+check_license() {
+    local source=$1 license name flag file entry checksum
+    license=$(recipe_variable LICENSE)
+    [[ $license == LicenseRef-* ]] ||
+        fail "the recipe's LICENSE \"$license\" is no LicenseRef- to the project's licence file"
+    name=${license#LicenseRef-}
+    for flag in "$license" "$name"; do
+        file=$(recipe_variable "NO_GENERIC_LICENSE[$flag]")
+        [ -n "$file" ] || fail "LICENSE contains a reference to license(s) $flag for which no generic license was found"
+        [ -f "$source/$file" ] || fail "the recipe's licence file $file for $flag is not in its source"
+    done
+    entry=$(recipe_variable LIC_FILES_CHKSUM)
+    [[ $entry =~ ^file://([^;]+)\;md5=([0-9a-f]{32})$ ]] ||
+        fail "the recipe's LIC_FILES_CHKSUM \"$entry\" is not one file with its md5"
+    file=${BASH_REMATCH[1]} checksum=${BASH_REMATCH[2]}
+    [ "$(md5sum <"$source/$file" | cut -d' ' -f1)" = "$checksum" ] ||
+        fail "LIC_FILES_CHKSUM: The md5 checksum of $file is not $checksum"
+}
+
+# The release's recipe: the release's archive, by its sha256, and PV from the
+# file name, the project's version.
+check_release_recipe() {
+    local src_uri
+    src_uri=$(recipe_variable SRC_URI)
+    # shellcheck disable=SC2016 # the pattern holds bitbake's ${BP}, not the shell's
+    [[ $src_uri == https://*'/${BP}.tar.xz' ]] || fail "the release's SRC_URI \"$src_uri\" is not its archive"
+    [[ $(recipe_variable 'SRC_URI[sha256sum]') =~ ^[0-9a-f]{64}$ ]] ||
+        fail "the release's recipe gives no SRC_URI[sha256sum]"
+    [ "$(recipe_variable PV)" = "" ] || fail "the release's recipe sets PV itself"
+    [ "$(recipe_variable HOMEPAGE)" = "$(project_homepage)" ] ||
+        fail "the recipe's HOMEPAGE is not the project's $(project_homepage)"
+}
+
+# The recipe's version: a recipe of git (mesh-plugin_git.bb) gives PV, a
+# snapshot of the project's version and "+git"; a release's, its file name.
+recipe_version() {
+    if [[ $recipe == *_git.bb ]]; then
+        recipe_variable PV
+    else
+        local version=${recipe##*_}
+        echo "${version%.bb}"
+    fi
+}
+
+# do_fetch and do_unpack of the release's archive, found in DL_DIR: the
+# fetcher checks it by SRC_URI[sha256sum] and, offline, cannot fetch it
+# again; it unpacks into UNPACKDIR, its top folder ${BP} being S.
+fetch_release() {
+    local url file expected found
+    # shellcheck disable=SC2016 # the pattern holds bitbake's ${BP}, not the shell's
+    url=$(recipe_variable SRC_URI | sed "s|\${BP}|$pn-$version|")
+    file=${url##*/} expected=$(recipe_variable 'SRC_URI[sha256sum]')
+    mkdir -p "$dl_dir" "$unpack_dir"
+    cp "$release/$file" "$dl_dir/"
+    found=$(sha256sum <"$dl_dir/$file" | cut -d' ' -f1)
+    [ "$found" = "$expected" ] ||
+        fail "Fetcher failure for URL: '$url'. Checksum mismatch!" \
+            "File: '$dl_dir/$file' has sha256 checksum '$found' when '$expected' was expected"
+    run tar -xJf "$dl_dir/$file" -C "$unpack_dir" --no-same-owner
+}
+
 # The recipe of the layer in the packaging folder PACKAGING.
 layer_recipe() {
     ls "$1/meta-mesh-plugin/recipes-connectivity/mesh-plugin"/mesh-plugin_*.bb
@@ -100,11 +164,16 @@ check_recipe() {
     local recipe version module_path=$plugin_dir/$module_name files_pn
     check_layer_series "$1/meta-mesh-plugin"
     recipe=$(layer_recipe "$1")
-    version=${recipe##*_}
-    version=${version%.bb}
-    [ "$version" = "$(project_version)" ] ||
-        fail "the recipe's version $version is not the project's version $(project_version)"
-    check_recipe_source
+    version=$(recipe_version)
+    if [[ $recipe == *_git.bb ]]; then
+        [ "$version" = "$(project_version)+git" ] ||
+            fail "the recipe's PV $version is not the project's version $(project_version) and +git"
+        check_recipe_source
+    else
+        [ "$version" = "$(project_version)" ] ||
+            fail "the recipe's version $version is not the project's version $(project_version)"
+        check_release_recipe
+    fi
     grep -Eq '^inherit( .*)? cmake( |$)' "$recipe" || fail "the recipe inherits no cmake: bitbake does not build it with CMake"
     [[ " $(recipe_variable EXTRA_OECMAKE) " != *" -DCMAKE_INSTALL_"* ]] ||
         fail "the recipe's EXTRA_OECMAKE moves the install: $(recipe_variable EXTRA_OECMAKE)"
@@ -155,16 +224,24 @@ check_no_build_paths() {
     done
 }
 
-check_recipe "$packaging/yocto"
-recipe=$(layer_recipe "$packaging/yocto")
-version=${recipe##*_}
-version=${version%.bb}
+recipes=${release:-$packaging}/yocto
+check_recipe "$recipes"
+recipe=$(layer_recipe "$recipes")
+version=$(recipe_version)
 extra_oecmake=$(recipe_variable EXTRA_OECMAKE)
 
 pn=mesh-plugin
 workdir=$work/tmp/work/mips32r2-oe-linux/$pn/$version
-S=$source_dir
-B=$workdir/$pn-$version
+if [ -z "$release" ]; then
+    S=$source_dir
+    B=$workdir/$pn-$version
+else
+    # Without externalsrc: S in UNPACKDIR, B as cmake.bbclass sets it.
+    dl_dir=$work/downloads
+    unpack_dir=$workdir/sources
+    S=$unpack_dir/$pn-$version
+    B=$workdir/build
+fi
 D=$workdir/image
 PKGD=$workdir/package
 native_sysroot=$workdir/recipe-sysroot-native
@@ -310,7 +387,9 @@ mkdir -p "$workdir" "$target_sysroot/usr/include" "$target_sysroot/usr/lib"
 make_cross_tools "$cross" ""
 make_newer_compilers
 make_toolchain_file
-reject_planted_faults "${cross}gcc" "$host_cc_arch $cflags $ldflags"
+[ -z "$release" ] || fetch_release
+check_license "$S"
+[ -n "$release" ] || reject_planted_faults "${cross}gcc" "$host_cc_arch $cflags $ldflags"
 
 # What bitbake exports to the recipe's tasks.
 export PATH=$cross_bin:$native_sysroot/usr/bin:$PATH
@@ -364,7 +443,7 @@ run "${cross}objcopy" --only-keep-debug "$shipped" "$debug_file"
 run "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shipped"
 (cd "$(dirname "$shipped")" && run "${cross}objcopy" --add-gnu-debuglink=".debug/$module_name" "$module_name")
 copy_debug_sources
-check_module_of_recipe "$packaging/yocto" "$shipped"
+check_module_of_recipe "$recipes" "$shipped"
 check_linkage "${cross}readelf" "$shipped" glibc "${cross}gcc" "$host_cc_arch $cflags"
 
 # PKGDEST: each file in the first package whose FILES take it.
@@ -391,4 +470,7 @@ cp -a "$shipped" "$rootfs$plugin_dir/"
 add_device_host "$rootfs" "${cross}gcc" "$host_cc_arch $cflags"
 load_on_userland "$rootfs" "$cpu"
 
+# The release form's module is the same code: only the checkout's is counted.
+[ -n "$release" ] && exit
 QEMU_LD_PREFIX=$rootfs QEMU_CPU=$cpu count_read_cost "$B" "$B/src/pelnor-plugin/$module_name"
+"$source_dir/firmware-builds/release-form.sh" yocto

@@ -44,11 +44,12 @@ MODULES = [
     ("uclibc_toolchain", DEVICE_TESTS + "/module-uclibc-toolchain/" + MODULE),
     ("openwrt_mips16_musl", FIRMWARE + "/openwrt/root-ath79/usr/lib/libmesh_plugin.so.0"),
     ("buildroot_glibc", FIRMWARE + "/buildroot/output/target/usr/lib/libmesh_plugin.so.0"),
-    ("yocto_gnu_hash", FIRMWARE + "/yocto/tmp/work/mips32r2-poky-linux/mesh-plugin/0/rootfs/usr/lib/libmesh_plugin.so.0"),
+    ("yocto_gnu_hash", FIRMWARE + "/yocto/tmp/work/mips32r2-poky-linux/mesh-plugin/1.0.0+git/rootfs/usr/lib/libmesh_plugin.so.0"),
     ("mips_release_1", FIXTURES + "/mips_release_1.so"),
     ("mips_gnu_hash", FIXTURES + "/mips_gnu_hash.so"),
     ("mips_needs_libm", FIXTURES + "/mips_needs_libm.so"),
     ("mips_extra_export", FIXTURES + "/mips_extra_export.so"),
+    ("mips_package", FIXTURES + "/mips_package.so"),  # a package-metadata note
 ]
 PT_LOAD, PT_DYNAMIC = 1, 2
 EM_ARM = 40

@@ -31,6 +31,7 @@ constexpr Key report_keys[] = {
     {"soname", false, false},
     {"needed", false, false},
     {"build id", false, false},
+    {"package", false, false},
     {"exports", false, false},
     {"imports", false, false},
     {"sections", false, false},

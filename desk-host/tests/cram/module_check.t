@@ -24,6 +24,7 @@ matched with patterns:
   soname:     libmesh_plugin.so.0
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    mesh-plugin [0-9]+\.[0-9]+\.[0-9]+(, commit [0-9a-f]{40})? (re)
   exports:    MeshPlugin_Register
   imports:    * and * more (glob)
   sections:   sound
@@ -50,6 +51,7 @@ Without a file, inspect reads the module deskhost would load:
   soname:     libmesh_plugin.so.0
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    mesh-plugin [0-9]+\.[0-9]+\.[0-9]+(, commit [0-9a-f]{40})? (re)
   exports:    MeshPlugin_Register
   imports:    * and * more (glob)
   sections:   sound
@@ -70,6 +72,7 @@ MeshPlugin_Register:
   soname:     (none)
   needed:     * (glob)
   build id:   [0-9a-f]{40} (re)
+  package:    (none)
   exports:    MeshPlugin_Unregister
   imports:    * (glob)
   sections:   sound
@@ -113,5 +116,5 @@ With -o json, the same as one object: the refusals one by one, and "ok"
 as the verdict:
 
   $ deskhost -o json inspect fixtures/no_register.so
-  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","exports":["MeshPlugin_Unregister"],"imports":[*],"sections":"sound","entries":"not checked: no MeshPlugin_Register","warnings":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
+  {"request":"inspect","file":"fixtures/no_register.so","class":"ELF64","byte_order":"little endian","machine":"x86-64","type":"shared object","soname":"","needed":[*],"build_id":"*","package":{},"exports":["MeshPlugin_Unregister"],"imports":[*],"sections":"sound","entries":"not checked: no MeshPlugin_Register","warnings":[*],"loadable":false,"refusals":["ELF64, not ELF32","little endian, not big endian","x86-64, not MIPS","no MeshPlugin_Register","extra export MeshPlugin_Unregister"],"verdict":"a 32-bit big-endian MIPS control manager cannot load it: ELF64, not ELF32; little endian, not big endian; x86-64, not MIPS; no MeshPlugin_Register; extra export MeshPlugin_Unregister","ok":false} (glob)
   [1]

@@ -19,6 +19,7 @@ loads on every device:
   soname:     libmesh_plugin.so.0
   needed:     (none)
   build id:   [0-9a-f]{40} (re)
+  package:    (none)
   exports:    MeshPlugin_Register
   imports:    slab_dstrdup
   sections:   sound
